@@ -48,23 +48,34 @@ TValoresConfigKestro TFlujoConfigKestro::Cargar() const
 
 TValoresConfigKestro TFlujoConfigKestro::CargarEditores()
 {
-    m_guardados = Cargar();
+    const TValoresConfigKestro guardados = Cargar();
     const TConfiguracionKestro porOmision;
-    m_mostrados = m_guardados;
-    m_mostrados.Puerto = std::clamp(m_guardados.Puerto.value_or(porOmision.EnviarPuerto),
+    m_mostrados = guardados;
+    m_mostrados.Puerto = std::clamp(guardados.Puerto.value_or(porOmision.EnviarPuerto),
                                     kPuertoMinimo, kPuertoMaximo);
-    m_mostrados.Version = m_guardados.Version.value_or(porOmision.VersionKestro);
+    m_mostrados.Version = guardados.Version.value_or(porOmision.VersionKestro);
     Editores = m_mostrados;
     return m_mostrados;
 }
 
 TValoresConfigKestro TFlujoConfigKestro::ValoresAGuardar() const
 {
+    // What the user did not change is saved as the table holds it now: another computer may
+    // have stored it since the dialog opened.
+    const TValoresConfigKestro ahora = Cargar();
     TValoresConfigKestro v = Editores;
+    if (v.Computadora == m_mostrados.Computadora)
+        v.Computadora = ahora.Computadora;
+    if (v.Respaldo == m_mostrados.Respaldo)
+        v.Respaldo = ahora.Respaldo;
+    if (v.Carpeta7Zip == m_mostrados.Carpeta7Zip)
+        v.Carpeta7Zip = ahora.Carpeta7Zip;
     if (v.Version == m_mostrados.Version)
-        v.Version = m_guardados.Version;
+        v.Version = ahora.Version;
     if (v.Puerto == m_mostrados.Puerto)
-        v.Puerto = m_guardados.Puerto;
+        v.Puerto = ahora.Puerto;
+    if (v.Tabs == m_mostrados.Tabs)
+        v.Tabs = ahora.Tabs;
     return v;
 }
 

@@ -45,8 +45,9 @@ public:
     TValoresConfigKestro CargarEditores();
     // What the editors hold (the version and port as shown); the dialog fills it before OK.
     TValoresConfigKestro Editores;
-    // What OK saves: the editors' values, but a version or port left as first shown keeps the
-    // stored value (NULL, or a version the program does not speak, too).
+    // What OK saves: the editors' values, but one left as first shown is the value stored now
+    // (also NULL, or a version the program does not speak): what another computer stored while
+    // the dialog was open stays.
     TValoresConfigKestro ValoresAGuardar() const;
     // OK saves (Guardar).
     void AntesDeAceptar(bool& permitir) override;
@@ -79,5 +80,5 @@ public:
 
 private:
     TZConnection* m_coneccion;
-    TValoresConfigKestro m_guardados, m_mostrados;
+    TValoresConfigKestro m_mostrados;
 };

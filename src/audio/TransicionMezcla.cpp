@@ -145,20 +145,26 @@ void TTransicionMezcla::AsignarFadeOnCue(int i, bool fade)
     AjustarPisadaDerecha(i);
 }
 
-void TTransicionMezcla::AsignarEsPisador(int i, bool pisador)
+int TTransicionMezcla::MarcarPisador(int i, bool pisador)
 {
     TEvento& e = E(i).evento;
     // Nothing to talk over before the first element.
     e.EsPisador = e.Tipo != 0 && Izquierdo(i) >= 0 && pisador;
     if (!e.EsPisador)
-        return;
+        return -1;
     // Two talk-overs are never side by side.
     for (int v : {Izquierdo(i), Derecho(i)})
         if (v >= 0)
             E(v).evento.EsPisador = false;
     const int p = AnteriorPrincipal(i);
     // Without a length (its file could not be opened) the element before keeps its points.
-    if (p < 0 || Longitud(p) <= 0)
+    return p >= 0 && Longitud(p) > 0 ? p : -1;
+}
+
+void TTransicionMezcla::AsignarEsPisador(int i, bool pisador)
+{
+    const int p = MarcarPisador(i, pisador);
+    if (p < 0)
         return;
     TEvento& a = E(p).evento;
     if (a.PuntoPisada <= 0)
@@ -167,6 +173,19 @@ void TTransicionMezcla::AsignarEsPisador(int i, bool pisador)
         a.PuntoPisada = PuntoDeSalida(p) / 2;
     a.PisadaVolAudioPrincipal =
         a.PisadaVolAudioPrincipalDefault < 0 ? 100 : a.PisadaVolAudioPrincipalDefault;
+}
+
+void TTransicionMezcla::CargarEsPisador(int i)
+{
+    const int p = MarcarPisador(i, true);
+    if (p < 0)
+        return;
+    // A talk-over starts at a point: only one never set takes it as a tick would give it.
+    TEvento& a = E(p).evento;
+    if (a.PuntoPisada <= 0)
+        a.PuntoPisada = a.PuntoPisadaDefault > 0 && a.PuntoPisadaDefault < PuntoDeSalida(p)
+                            ? a.PuntoPisadaDefault
+                            : PuntoDeSalida(p) / 2;
 }
 
 void TTransicionMezcla::AsignarVolumenPisada(int i, int volumen)

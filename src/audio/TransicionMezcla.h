@@ -85,9 +85,12 @@ public:
     // -1: the default (the editor's, limited by the cue).
     void AsignarFadeTimeMS(int i, int ms);
     void AsignarFadeOnCue(int i, bool fade);
-    // A talk-over gives the element before it a talk-over point and volume (an element without
-    // length keeps its own).
+    // A talk-over the user ticks gives the element before it a talk-over point and the file's
+    // talk-over volume (an element without length keeps its own).
     void AsignarEsPisador(int i, bool pisador);
+    // A talk-over as loaded: the flag with the rule between neighbours; the element before keeps
+    // the volume and the point it came with (a point never set takes one, as a tick gives it).
+    void CargarEsPisador(int i);
     void AsignarVolumenPisada(int i, int volumen);
     void AsignarPuntoPisada(int i, double punto);
     // The element starts `segundos` later (earlier when negative) under its previous main
@@ -128,6 +131,9 @@ private:
         double longitudFija = -1; // kinds without a file
     };
     void AjustarPisadaDerecha(int i);
+    // Sets the flag (cleared on both neighbours when set); the previous main element with a
+    // length that it talks over, -1 when none.
+    int MarcarPisador(int i, bool pisador);
     TElemento& E(int i) { return m_e[size_t(i)]; }
     const TElemento& E(int i) const { return m_e[size_t(i)]; }
 

@@ -339,14 +339,15 @@ bool TFlujoMain::CambiarNormalizarAudios(bool marcado)
 void TFlujoMain::Programar(QWidget* anfitrion)
 {
     AbrirSubsistema(QStringLiteral("actAutoProg"), anfitrion, [this] {
-        PurgarProgramacionesViejas(m_dm.dbZEL(), m_dm.DiasMantenerProgramacion,
+        // As stored now: another computer may have changed it since it was read here.
+        PurgarProgramacionesViejas(m_dm.dbZEL(), m_dm.ReleerDiasMantenerProgramacion(),
                                    QDate::currentDate());
     });
 }
 
 void TFlujoMain::CambiarDiasMantenerProgramacion()
 {
-    QString texto = QString::number(m_dm.DiasMantenerProgramacion);
+    QString texto = QString::number(m_dm.ReleerDiasMantenerProgramacion());
     if (!m_dialogos.PedirTexto(QStringLiteral("Borrado de programaciones ..."),
                                QStringLiteral("Borrar programaciones que tengan más de X dias (0 "
                                               "= No borrar)"),

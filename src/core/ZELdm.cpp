@@ -348,7 +348,8 @@ void TdmZEL::CargarConfiguracion()
                              .LeerBooleano(QStringLiteral("SepararCategorias"), true);
     const int tamano = TRegistro(clave + QStringLiteral("\\CONFVISUAL"))
                            .LeerEntero(QStringLiteral("FONTSIZE"), 10);
-    // A value the table does not hold (no row, NULL) takes its default and counts as not stored.
+    // A value the table does not hold (no row, NULL) takes its default, which stays unwritten
+    // until it is changed here.
     const QVariant comerciales = ObtenerValorSQL(
         m_dbZEL.get(), QStringLiteral("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro LIMIT 1"),
         QStringLiteral("DURACIONCOMERCIALES"));
@@ -357,10 +358,8 @@ void TdmZEL::CargarConfiguracion()
         QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
         QStringLiteral("DIASMANTENERPROGRAMACION"));
     SepararCategorias = separar;
-    DuracionComerciales = comerciales.isNull() ? 120 : comerciales.toInt();
-    m_comercialesGuardados = comerciales.isNull() ? -1 : DuracionComerciales;
-    DiasMantenerProgramacion = dias.isNull() ? 60 : dias.toInt();
-    m_diasGuardados = dias.isNull() ? -1 : DiasMantenerProgramacion;
+    DuracionComerciales = m_comercialesTomados = comerciales.isNull() ? 120 : comerciales.toInt();
+    DiasMantenerProgramacion = m_diasTomados = dias.isNull() ? 60 : dias.toInt();
     m_estacionConfiguracion = estacion;
     AsignarTamanoDeLetra(tamano);
 }
@@ -384,15 +383,15 @@ void TdmZEL::GuardarConfiguracion()
         return;
     GuardarConfiguracionEnRegistro();
     QStringList cambios;
-    if (DuracionComerciales != m_comercialesGuardados)
+    if (DuracionComerciales != m_comercialesTomados)
         cambios << QStringLiteral("DURACIONCOMERCIALES = %1").arg(DuracionComerciales);
-    if (DiasMantenerProgramacion != m_diasGuardados)
+    if (DiasMantenerProgramacion != m_diasTomados)
         cambios << QStringLiteral("DIASMANTENERPROGRAMACION = %1").arg(DiasMantenerProgramacion);
     if (cambios.isEmpty() || !m_dbZEL->Connected() || m_dbZEL->Database().isEmpty())
         return;
     EjecutarSQL(QStringLiteral("UPDATE ConfigZELKestro SET ") + cambios.join(QStringLiteral(", ")));
-    m_comercialesGuardados = DuracionComerciales;
-    m_diasGuardados = DiasMantenerProgramacion;
+    m_comercialesTomados = DuracionComerciales;
+    m_diasTomados = DiasMantenerProgramacion;
 }
 
 void TdmZEL::GuardarDiasMantenerProgramacion(int dias)
@@ -400,7 +399,17 @@ void TdmZEL::GuardarDiasMantenerProgramacion(int dias)
     TTSMZQuery q(dbZEL());
     q.SetSQL(QStringLiteral("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = ?"));
     q.ExecSQL({dias});
-    DiasMantenerProgramacion = m_diasGuardados = dias;
+    DiasMantenerProgramacion = m_diasTomados = dias;
+}
+
+int TdmZEL::ReleerDiasMantenerProgramacion()
+{
+    const QVariant dias = ObtenerValorSQL(
+        m_dbZEL.get(),
+        QStringLiteral("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro LIMIT 1"),
+        QStringLiteral("DIASMANTENERPROGRAMACION"));
+    DiasMantenerProgramacion = m_diasTomados = dias.isNull() ? 60 : dias.toInt();
+    return DiasMantenerProgramacion;
 }
 
 void TdmZEL::AsignarTamanoDeLetra(int puntos)

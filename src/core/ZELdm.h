@@ -156,12 +156,16 @@ public:
     // The settings of the open broadcaster (SubLlaveRegistro): read here and saved under that
     // same broadcaster's key, whatever key is in use when they are saved (the start window and
     // the end of the program clear it). Nothing is saved while no broadcaster's settings are held.
-    // The two values of ConfigZELKestro are written only when they differ from those read or last
-    // written here: a value another computer changed meanwhile is not put back.
+    // The two values of ConfigZELKestro are written only when they were changed here since they
+    // were read (a NULL read as its default) or last written: a default nobody chose, or a value
+    // another computer stored meanwhile, is never written over what the table holds.
     void CargarConfiguracion();
     void GuardarConfiguracion();
     // Sets the days schedules are kept and stores them at once.
     void GuardarDiasMantenerProgramacion(int dias);
+    // The days schedules are kept as the table holds them now (60 for NULL), taken as the
+    // setting: another computer may have changed them since they were read.
+    int ReleerDiasMantenerProgramacion();
     // Opens a broadcaster as the main window does: current Siglas, host, connection, INI import
     // and settings. Raises the Spanish error when the database can't be connected.
     void AbrirEstacion(TDialogos& dialogos, const QString& host, const QString& bd,
@@ -329,9 +333,10 @@ private:
     std::unique_ptr<TTSMZQuery> m_tblConfiguracion;
     TVentanasZEL* m_ventanas = nullptr;
     std::optional<QString> m_estacionConfiguracion;
-    // DuracionComerciales and DiasMantenerProgramacion as ConfigZELKestro holds them.
-    int m_comercialesGuardados = -1;
-    int m_diasGuardados = -1;
+    // DuracionComerciales and DiasMantenerProgramacion as read (defaults for NULL) or last
+    // written: only a value that differs was changed here.
+    int m_comercialesTomados = 120;
+    int m_diasTomados = 60;
     mutable QString m_ip;
     std::unique_ptr<TCacheCandidatas> m_candidatas; // on dbZEL unless told another session
 };

@@ -205,14 +205,65 @@ QVariant Fecha(const QDate& d)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
-// A detail list written row by row: new rows inserted, listed rows updated; only then the
-// song's rows no longer listed are deleted, so a failure never leaves the song without them.
+const QString kTablaArtistas = QStringLiteral("AudioArtistas");
+const QString kTablaCategorias = QStringLiteral("AudioCategorias");
+const QString kTablaCodigos = QStringLiteral("AudioCodigosSonoros");
+const QString kTablaArchivos = QStringLiteral("AudioArchivos");
+
+// The columns each detail list writes, and a row's values in that order.
+const QStringList kColumnasArtista = {QStringLiteral("ID_Artista"), QStringLiteral("ID_RolArtista"),
+                                      QStringLiteral("Orden"),
+                                      QStringLiteral("UsarParaSeparacion")};
+QVariantList ValoresDe(const TArtistaCancion& a)
+{
+    return {a.ID_Artista, a.ID_RolArtista, a.Orden, a.UsarParaSeparacion ? 1 : 0};
+}
+const QStringList kColumnasCategoria = {
+    QStringLiteral("ID_Categoria"), QStringLiteral("CambiarCategoria"),
+    QStringLiteral("CambiarCategoriaFecha"), QStringLiteral("CambiarCategoriaID_Categoria")};
+QVariantList ValoresDe(const TCategoriaCancion& c)
+{
+    return {c.ID_Categoria, c.CambiarCategoria ? 1 : 0,
+            c.CambiarCategoria ? Fecha(c.CambiarCategoriaFecha) : QVariant(),
+            c.CambiarCategoria && c.CambiarCategoriaID_Categoria > 0
+                ? QVariant(c.CambiarCategoriaID_Categoria)
+                : QVariant()};
+}
+const QStringList kColumnasCodigo = {QStringLiteral("ID_CodigoSonoro")};
+QVariantList ValoresDe(const TCodigoSonoroCancion& c)
+{
+    return {c.ID_CodigoSonoro};
+}
+const QStringList kColumnasArchivo = {
+    QStringLiteral("Archivo"),    QStringLiteral("Duracion"),
+    QStringLiteral("Intro"),      QStringLiteral("Cue"),
+    QStringLiteral("Wave"),       QStringLiteral("PuntoPisadaDefault"),
+    QStringLiteral("FadeTimeMS"), QStringLiteral("PisadaVolAudioPrincipal")};
+// `pisada`: as written, a point of 0 or less is stored as -1 (no talk-over).
+QVariantList ValoresDe(const TArchivoCancion& a, bool comoSeEscribe = true)
+{
+    const double pisada = !comoSeEscribe || a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1;
+    return {a.Archivo,
+            Variante(a.Duracion),
+            a.Intro,
+            a.Cue,
+            a.Wave.toLatin1(),
+            pisada,
+            Variante(a.FadeTimeMS),
+            a.PisadaVolAudioPrincipal};
+}
+
+// A detail list written row by row: new rows inserted, then in a listed row the columns that
+// differ from what was loaded; only then the loaded rows no longer listed are deleted, so a
+// failure never leaves the song without them. Rows and columns this edit did not change are
+// not written, and rows another computer added meanwhile stay.
 struct TEscrituraDetalle
 {
     TZConnection* coneccion;
     QString tabla;
     int idAudio;
-    QList<int> conservados;
+    const QHash<int, QVariantList>& cargados;
+    QList<int> conservados = {};
 
     void Escribir(int id, const QStringList& columnas, const QVariantList& valores)
     {
@@ -225,26 +276,35 @@ struct TEscrituraDetalle
             q.ExecSQL(QVariantList{idAudio} + valores);
             id = int(ObtenerValorSQL(coneccion, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt());
         } else {
+            const auto cargado = cargados.constFind(id);
             QStringList asignaciones;
-            for (const QString& c : columnas)
-                asignaciones << c + QStringLiteral(" = ?");
-            q.SetSQL(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") +
-                     asignaciones.join(QStringLiteral(", ")) +
-                     QStringLiteral(" WHERE ID = ? AND ID_Audio = ?"));
-            q.ExecSQL(valores + QVariantList{id, idAudio});
+            QVariantList cambiados;
+            for (int c = 0; c < columnas.size(); ++c)
+                if (cargado == cargados.constEnd() || c >= cargado->size() ||
+                    valores[c] != (*cargado)[c]) {
+                    asignaciones << columnas[c] + QStringLiteral(" = ?");
+                    cambiados << valores[c];
+                }
+            if (!asignaciones.isEmpty()) {
+                q.SetSQL(QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") +
+                         asignaciones.join(QStringLiteral(", ")) +
+                         QStringLiteral(" WHERE ID = ? AND ID_Audio = ?"));
+                q.ExecSQL(cambiados + QVariantList{id, idAudio});
+            }
         }
         conservados << id;
     }
     void BorrarOtros()
     {
         QStringList ids;
-        for (int id : conservados)
-            ids << QString::number(id);
+        for (auto it = cargados.constBegin(); it != cargados.constEnd(); ++it)
+            if (!conservados.contains(it.key()))
+                ids << QString::number(it.key());
+        if (ids.isEmpty())
+            return;
         EjecutarSQL(coneccion, QStringLiteral("DELETE FROM ") + tabla +
                                    QStringLiteral(" WHERE ID_Audio = ") + QString::number(idAudio) +
-                                   (ids.isEmpty() ? QString()
-                                                  : QStringLiteral(" AND NOT ID IN (") +
-                                                        ids.join(u',') + u')'));
+                                   QStringLiteral(" AND ID IN (") + ids.join(u',') + u')');
     }
 };
 } // namespace
@@ -312,6 +372,7 @@ void TCancion::IniciarNueva()
     VigenciaInicio = VigenciaFin = QDateTime();
     ClaveCargada.clear();
     ArchivoMostrado.clear();
+    m_cargados.clear();
     m_orden = 1;
 }
 
@@ -341,6 +402,7 @@ void TCancion::DespuesDeCargar()
 void TCancion::CargarListas(int id)
 {
     const QString s = QString::number(id);
+    m_cargados.clear();
     Archivos.clear();
     auto q = AbrirQry(m_coneccion, QStringLiteral("SELECT * FROM AudioArchivos WHERE ID_Audio = ") +
                                        s + QStringLiteral(" ORDER BY Archivo"));
@@ -358,13 +420,14 @@ void TCancion::CargarListas(int id)
         const QVariant vol = q->FieldByName(QStringLiteral("PisadaVolAudioPrincipal")).AsVariant();
         a.PisadaVolAudioPrincipal = vol.isNull() ? 100 : vol.toInt();
         Archivos << a;
+        m_cargados[kTablaArchivos].insert(a.ID, ValoresDe(a, false));
     }
     Artistas.clear();
     q = AbrirQry(
         m_coneccion,
         QStringLiteral("SELECT ai.ID, ai.ID_Artista, i.Nombre, i.Genero, ai.ID_RolArtista, "
-                       "ai.UsarParaSeparacion FROM Artistas i INNER JOIN AudioArtistas ai "
-                       "ON i.ID = ai.ID_Artista WHERE ai.ID_Audio = ") +
+                       "ai.UsarParaSeparacion, ai.Orden FROM Artistas i INNER JOIN AudioArtistas "
+                       "ai ON i.ID = ai.ID_Artista WHERE ai.ID_Audio = ") +
             s + QStringLiteral(" ORDER BY ai.ID_RolArtista, ai.Orden, ai.ID"));
     m_orden = 1;
     for (; !q->Eof(); q->Next()) {
@@ -375,6 +438,9 @@ void TCancion::CargarListas(int id)
         a.Genero = q->Fields(3).AsString();
         a.ID_RolArtista = q->Fields(4).AsInteger();
         a.UsarParaSeparacion = q->Fields(5).AsInteger() != 0;
+        // Numbered anew in the editor; the row keeps what it stores until it is written.
+        a.Orden = q->Fields(6).AsInteger();
+        m_cargados[kTablaArtistas].insert(a.ID, ValoresDe(a));
         a.Orden = m_orden++;
         Artistas << a;
     }
@@ -402,6 +468,7 @@ void TCancion::CargarListas(int id)
         }
         c.DescripcionCambiar = q->Fields(7).AsString();
         Categorias << c;
+        m_cargados[kTablaCategorias].insert(c.ID, ValoresDe(c));
     }
     CodigosSonoros.clear();
     q = AbrirQry(m_coneccion,
@@ -409,9 +476,12 @@ void TCancion::CargarListas(int id)
                                 "INNER JOIN AudioCodigosSonoros ac ON c.ID = ac.ID_CodigoSonoro "
                                 "WHERE ac.ID_Audio = ") +
                      s + QStringLiteral(" ORDER BY c.Nombre"));
-    for (; !q->Eof(); q->Next())
+    for (; !q->Eof(); q->Next()) {
         CodigosSonoros << TCodigoSonoroCancion{q->Fields(0).AsInteger(), q->Fields(1).AsInteger(),
                                                q->Fields(2).AsString()};
+        m_cargados[kTablaCodigos].insert(CodigosSonoros.last().ID,
+                                         ValoresDe(CodigosSonoros.last()));
+    }
 }
 
 // ---- Artists
@@ -480,13 +550,24 @@ void TCancion::QuitarArtista(int indice)
     RecalcularInterprete();
 }
 
+void TCancion::SeguirArtistas(const QString& dadoAntes)
+{
+    OrdenarArtistas(Artistas);
+    if (Modo() == TModoItem::Mostrando)
+        return;
+    if (Valor(QStringLiteral("InterpreteAMostrar")).toString() == dadoAntes)
+        Asignar(QStringLiteral("InterpreteAMostrar"), CalcularInterpreteAMostrar(Artistas));
+    Asignar(QStringLiteral("genero"), CalcularGenero(Artistas));
+}
+
 bool TCancion::MoverArtista(int indice, int delta)
 {
     const int otro = indice + delta;
     if (indice < 0 || otro < 0 || otro >= Artistas.size() || indice >= Artistas.size())
         return false;
+    const QString dado = CalcularInterpreteAMostrar(Artistas);
     std::swap(Artistas[indice].Orden, Artistas[otro].Orden);
-    RecalcularInterprete();
+    SeguirArtistas(dado);
     return true;
 }
 
@@ -502,7 +583,12 @@ bool TCancion::AgregarArtistaPorNombre(const QString& nombre, int rol)
     for (const TArtistaCancion& a : Artistas)
         if (a.ID_Artista == id.toInt() && a.ID_RolArtista == rol)
             return false;
-    AgregarArtista(id.toInt(), rol, rol == 1);
+    const QString dado = CalcularInterpreteAMostrar(Artistas);
+    TArtistaCancion a = ArtistaDeCatalogo(m_coneccion, id.toInt(), rol, rol == 1);
+    a.ID = SiguienteTemporal();
+    a.Orden = m_orden++;
+    Artistas << a;
+    SeguirArtistas(dado);
     return true;
 }
 
@@ -749,10 +835,18 @@ void TCancion::AntesDeGuardar()
     // Before the files are normalised and anything is written.
     RevisarQueExiste();
     m_erroresNormalizacion.clear();
-    Asignar(QStringLiteral("disquera"),
-            ObtenerValorSQL(m_coneccion,
-                            QStringLiteral("SELECT Nombre FROM Disqueras WHERE ID = ") +
-                                QString::number(Valor(QStringLiteral("id_disquera")).toInt())));
+    // The label's name follows the label chosen. Without one the stored name stays (songs
+    // imported with a label's name and no label), unless this edit took the song's label away.
+    const int disquera = Valor(QStringLiteral("id_disquera")).toInt();
+    if (disquera > 0) {
+        const QVariant nombre = ObtenerValorSQL(
+            m_coneccion,
+            QStringLiteral("SELECT Nombre FROM Disqueras WHERE ID = ") + QString::number(disquera));
+        if (!nombre.isNull())
+            Asignar(QStringLiteral("disquera"), nombre);
+    } else if (m_edicion->ValorCargado(QStringLiteral("id_disquera")).toInt() > 0) {
+        Asignar(QStringLiteral("disquera"), QVariant());
+    }
     Asignar(QStringLiteral("TabKestro"),
             QuitarAcentos(Valor(QStringLiteral("TabKestro")).toString()).toUpper());
     // Only music and imaging follow the categories; commercials and untyped items keep theirs.
@@ -801,10 +895,17 @@ void TCancion::AntesDeGuardar()
     for (int d = 0; d < 7; ++d)
         for (int h = 0; h < 24; ++h)
             Asignar(CampoHorario(d, h), Horarios[d][h] ? 1 : 0);
-    Asignar(QStringLiteral("VigenciaInicio"),
-            VigenciaInicio.isValid() ? QVariant(VigenciaInicio) : QVariant());
-    Asignar(QStringLiteral("VigenciaFin"),
-            VigenciaFin.isValid() ? QVariant(VigenciaFin) : QVariant());
+    // The editor holds whole hours: a stored validity with minutes (imports carry them) that
+    // still has its hour was not changed and is not written back cut to the hour.
+    const auto vigencia = [this](const QString& campo, const QDateTime& v) {
+        const QDateTime cargada = m_edicion->ValorCargado(campo).toDateTime();
+        if (v.isValid() && cargada.isValid() &&
+            v == QDateTime(cargada.date(), QTime(cargada.time().hour(), 0)))
+            return;
+        Asignar(campo, v.isValid() ? QVariant(v) : QVariant());
+    };
+    vigencia(QStringLiteral("VigenciaInicio"), VigenciaInicio);
+    vigencia(QStringLiteral("VigenciaFin"), VigenciaFin);
 }
 
 void TCancion::DespuesDeGuardar()
@@ -814,41 +915,17 @@ void TCancion::DespuesDeGuardar()
     RevisarQueExiste();
     const int id = m_edicion->ID();
     const bool nueva = Modo() == TModoItem::Nuevo;
-    TEscrituraDetalle artistas{m_coneccion, QStringLiteral("AudioArtistas"), id, {}};
-    for (const TArtistaCancion& a : Artistas)
-        artistas.Escribir(a.ID,
-                          {QStringLiteral("ID_Artista"), QStringLiteral("ID_RolArtista"),
-                           QStringLiteral("Orden"), QStringLiteral("UsarParaSeparacion")},
-                          {a.ID_Artista, a.ID_RolArtista, a.Orden, a.UsarParaSeparacion ? 1 : 0});
-    artistas.BorrarOtros();
-    TEscrituraDetalle categorias{m_coneccion, QStringLiteral("AudioCategorias"), id, {}};
-    for (const TCategoriaCancion& c : Categorias)
-        categorias.Escribir(c.ID,
-                            {QStringLiteral("ID_Categoria"), QStringLiteral("CambiarCategoria"),
-                             QStringLiteral("CambiarCategoriaFecha"),
-                             QStringLiteral("CambiarCategoriaID_Categoria")},
-                            {c.ID_Categoria, c.CambiarCategoria ? 1 : 0,
-                             c.CambiarCategoria ? Fecha(c.CambiarCategoriaFecha) : QVariant(),
-                             c.CambiarCategoria && c.CambiarCategoriaID_Categoria > 0
-                                 ? QVariant(c.CambiarCategoriaID_Categoria)
-                                 : QVariant()});
-    categorias.BorrarOtros();
-    TEscrituraDetalle codigos{m_coneccion, QStringLiteral("AudioCodigosSonoros"), id, {}};
-    for (const TCodigoSonoroCancion& c : CodigosSonoros)
-        codigos.Escribir(c.ID, {QStringLiteral("ID_CodigoSonoro")}, {c.ID_CodigoSonoro});
-    codigos.BorrarOtros();
-    TEscrituraDetalle archivos{m_coneccion, QStringLiteral("AudioArchivos"), id, {}};
-    for (const TArchivoCancion& a : Archivos) {
-        const double pisada = a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1;
-        archivos.Escribir(a.ID,
-                          {QStringLiteral("Archivo"), QStringLiteral("Duracion"),
-                           QStringLiteral("Intro"), QStringLiteral("Cue"), QStringLiteral("Wave"),
-                           QStringLiteral("PuntoPisadaDefault"), QStringLiteral("FadeTimeMS"),
-                           QStringLiteral("PisadaVolAudioPrincipal")},
-                          {a.Archivo, Variante(a.Duracion), a.Intro, a.Cue, a.Wave.toLatin1(),
-                           pisada, Variante(a.FadeTimeMS), a.PisadaVolAudioPrincipal});
-    }
-    archivos.BorrarOtros();
+    const auto escribir = [&](const QString& tabla, const QStringList& columnas,
+                              const auto& lista) {
+        TEscrituraDetalle detalle{m_coneccion, tabla, id, m_cargados[tabla]};
+        for (const auto& fila : lista)
+            detalle.Escribir(fila.ID, columnas, ValoresDe(fila));
+        detalle.BorrarOtros();
+    };
+    escribir(kTablaArtistas, kColumnasArtista, Artistas);
+    escribir(kTablaCategorias, kColumnasCategoria, Categorias);
+    escribir(kTablaCodigos, kColumnasCodigo, CodigosSonoros);
+    escribir(kTablaArchivos, kColumnasArchivo, Archivos);
     if (!nueva)
         ActualizarProgramaciones(id);
     else

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -185,14 +186,16 @@ public:
     // the song those values. Empty, or a file no longer listed: the first file's.
     QString ArchivoMostrado;
 
-    // ---- Artists: each recomputes the shown performer and the gender.
+    // ---- Artists: adding, editing and removing recompute the shown performer and the gender.
     void AgregarArtista(int idArtista, int rol, bool separar);
     void EditarArtista(int indice, int idArtista, int rol, bool separar);
     void QuitarArtista(int indice);
-    // Swaps the order with the neighbour (delta -1 up, +1 down); false at an end.
+    // Swaps the order with the neighbour (delta -1 up, +1 down) and sorts again; false at an end.
+    // Like the next one it keeps a shown performer the user typed: the shown performer follows
+    // the artists only while it is what they gave.
     bool MoverArtista(int indice, int delta);
     void RecalcularInterprete();
-    // A known artist by exact name added in the role unless the song has it there; false when
+    // A known artist by exact name appended in the role unless the song has it there; false when
     // the name is empty or unknown.
     bool AgregarArtistaPorNombre(const QString& nombre, int rol);
 
@@ -234,6 +237,9 @@ public:
 
 private:
     void CargarListas(int id);
+    // The artists sorted after a move or an append, their gender, and the shown performer from
+    // them when it was what they gave before (`dadoAntes`).
+    void SeguirArtistas(const QString& dadoAntes);
     void RevisarQueExiste() const;
     void ActualizarProgramaciones(int id);
     int SiguienteTemporal() { return m_temporal--; }
@@ -244,6 +250,9 @@ private:
     TEdicionItem* m_edicion;
     int m_temporal = -1;
     int m_orden = 1;
+    // The detail rows as loaded, by table and row ID, as DespuesDeGuardar writes them: only what
+    // differs is written, only what was taken out is deleted.
+    QHash<QString, QHash<int, QVariantList>> m_cargados;
     QString m_erroresNormalizacion;
     QString m_campoAEnfocar;
 };

@@ -57,12 +57,21 @@ int AgregarComando(TZConnection* coneccion, const QString& texto, double duracio
                                    QString::number(duracion, 'f', 3) + u')'));
 }
 
-void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion)
+void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion,
+                   const std::optional<TComandoMostrado>& mostrado)
 {
     RevisarLargo(texto);
-    EjecutarSQL(coneccion, QStringLiteral("UPDATE textos SET texto = ") + TextoSQL(texto) +
-                               QStringLiteral(", Duracion = ") + QString::number(duracion, 'f', 3) +
-                               QStringLiteral(" WHERE ID = ") + QString::number(id));
+    const QString segundos = QString::number(duracion, 'f', 3);
+    QStringList cambios;
+    if (!mostrado || texto != mostrado->texto)
+        cambios << QStringLiteral("texto = ") + TextoSQL(texto);
+    if (!mostrado || segundos != QString::number(mostrado->duracion, 'f', 3))
+        cambios << QStringLiteral("Duracion = ") + segundos;
+    if (cambios.isEmpty())
+        return;
+    EjecutarSQL(coneccion, QStringLiteral("UPDATE textos SET ") +
+                               cambios.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ") +
+                               QString::number(id));
 }
 
 bool BorrarComando(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& texto)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TDialogos;
 class TZConnection;
 
@@ -20,9 +22,17 @@ int LargoMaximoDeComando();
 // A new command; raises Exception "El comando: X ya existe." when another has the same text
 // (compared without regard to case). Returns its ID.
 int AgregarComando(TZConnection* coneccion, const QString& texto, double duracion);
+// A command's text and duration as a dialog shows them.
+struct TComandoMostrado
+{
+    QString texto;
+    double duracion = 0;
+};
 // Changes a command's text and duration (no duplicate test). A text longer than the table holds
-// raises Exception, here and when adding.
-void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion);
+// raises Exception, here and when adding. Given what the dialog showed first, only what the user
+// changed is written: another computer's change to the other stays.
+void EditarComando(TZConnection* coneccion, int id, const QString& texto, double duracion,
+                   const std::optional<TComandoMostrado>& mostrado = std::nullopt);
 // Deletes a command after asking; refused (with the formulas that use it) when in use. Messages
 // through the dialogs given. True when deleted.
 bool BorrarComando(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& texto);

@@ -263,6 +263,13 @@ void TEdicionMasiva::EscribirEnlaces(const QString& tabla, const QString& column
     borrar(QStringLiteral("<= "));
 }
 
+bool TEdicionMasiva::DisqueraExiste(const QVariant& id) const
+{
+    return id.toInt() > 0 &&
+           ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT ID FROM Disqueras WHERE ID = ") +
+                                          QString::number(id.toInt()));
+}
+
 QStringList TEdicionMasiva::Guardar()
 {
     QStringList escritos;
@@ -280,6 +287,10 @@ QStringList TEdicionMasiva::Guardar()
         if (ColumnasDeLista().contains(nombre) && g.Valor.isNull() && cargado.Marcado &&
             PosicionEnLista(cargado.Valor) < 0)
             igual = true;
+        // The same for the labels: one deleted meanwhile (or 0) shows no label.
+        if (nombre.compare(QLatin1String("ID_Disquera"), Qt::CaseInsensitive) == 0 &&
+            g.Valor.isNull() && cargado.Marcado && !DisqueraExiste(cargado.Valor))
+            igual = true;
         return g.Marcado && !igual ? &g : nullptr;
     };
     if (auto* g = columna(QStringLiteral("TabKestro")))
@@ -295,10 +306,13 @@ QStringList TEdicionMasiva::Guardar()
         set << QStringLiteral("Idioma = ") + (g->Valor.toString().isEmpty()
                                                   ? QStringLiteral("NULL")
                                                   : TextoSQL(g->Valor.toString()));
-    if (auto* g = columna(QStringLiteral("ID_Disquera")))
-        set << QStringLiteral("ID_Disquera = ") + (g->Valor.toInt() > 0
-                                                       ? QString::number(g->Valor.toInt())
-                                                       : QStringLiteral("NULL"));
+    // The label's name follows the label, as the song editor keeps it.
+    if (auto* g = columna(QStringLiteral("ID_Disquera"))) {
+        const QString id =
+            g->Valor.toInt() > 0 ? QString::number(g->Valor.toInt()) : QStringLiteral("NULL");
+        set << QStringLiteral("ID_Disquera = ") + id;
+        set << QStringLiteral("Disquera = (SELECT Nombre FROM Disqueras WHERE ID = ") + id + u')';
+    }
     if (auto* g = columna(QStringLiteral("BPM")))
         set << QStringLiteral("BPM = ") + TextoSQL(g->Valor.toString());
     if (auto* g = columna(QStringLiteral("Year"))) {

@@ -84,11 +84,14 @@ public:
     void AgregarCategoria(int idCategoria, bool cambiar, const QDate& fecha, int destino);
 
     // Writes the ticked groups whose value differs from what was loaded; returns the groups
-    // written. The link tables get their new rows before the old ones go, so a failure never
-    // leaves a song without them.
+    // written. A shared value the window cannot show (a label deleted meanwhile, a list value it
+    // does not offer) stays when no other is chosen. A label chosen brings its name
+    // (`Disquera`) along. The link tables get their new rows before the old ones go, so a failure
+    // never leaves a song without them.
     QStringList Guardar();
 
 private:
+    bool DisqueraExiste(const QVariant& id) const;
     void EscribirEnlaces(const QString& tabla, const QString& columnas,
                          const QStringList& tuplasPorCancion);
     template <class T> bool Cambio(const TGrupoMasivo<T>& actual, const TGrupoMasivo<T>& cargado)

@@ -249,25 +249,27 @@ TValoresConfiguracion TConfiguracionAutomatizacion::Cargar()
                     QStringLiteral("INSERT INTO ") + nueva + QStringLiteral(" () VALUES ()"));
         q = AbrirQry(m_con, QStringLiteral("SELECT * FROM ") + nueva);
     }
+    m_cargados = Valores(*q);
+    return m_cargados;
+}
+
+TValoresConfiguracion TConfiguracionAutomatizacion::Valores(TTSMZQuery& q)
+{
     TValoresConfiguracion v;
     for (const QString& c : ColumnasTexto()) {
-        const QVariant x = q->FieldByName(c).AsVariant();
+        const QVariant x = q.FieldByName(c).AsVariant();
         v[c] = x.isNull() ? QString() : x.toString();
     }
     for (const QString& c : ColumnasBooleanas())
-        v[c] = q->FieldByName(c).AsInteger() == 1 ? 1 : 0;
+        v[c] = q.FieldByName(c).AsInteger() == 1 ? 1 : 0;
     return v;
 }
 
 bool TConfiguracionAutomatizacion::Guardar(TValoresConfiguracion v, QStringList& razones)
 {
+    const TValoresConfiguracion editados = v;
     if (!PrepararParaGuardar(v, razones))
         return false;
-    QStringList asignaciones;
-    for (const QString& c : ColumnasTexto())
-        asignaciones << QStringLiteral("`%1` = ").arg(c) + TextoSQL(v.value(c).toString());
-    for (const QString& c : ColumnasBooleanas())
-        asignaciones << QStringLiteral("`%1` = %2").arg(c).arg(v.value(c).toInt() == 1 ? 1 : 0);
     if (m_id < 0) {
         // The table was empty when read: the row is added now, unless another computer stored
         // one meanwhile (that one is the row every reader takes).
@@ -279,9 +281,35 @@ bool TConfiguracionAutomatizacion::Guardar(TValoresConfiguracion v, QStringList&
             m_id =
                 int(EjecutarSQL(m_con, QStringLiteral("INSERT INTO configuracion () VALUES ()")));
     }
-    EjecutarSQL(m_con, QStringLiteral("UPDATE configuracion SET ") +
-                           asignaciones.join(QStringLiteral(", ")) +
-                           QStringLiteral(" WHERE ID = ") + QString::number(m_id));
+    // A column is written when the user changed it since it was read, or when it is stored in
+    // another form than its prepared one and nobody changed it meanwhile. What another computer
+    // stored since it was read stays.
+    auto q = AbrirQry(m_con, QStringLiteral("SELECT * FROM configuracion WHERE ID = ") +
+                                 QString::number(m_id));
+    const TValoresConfiguracion ahora = q->IsEmpty() ? m_cargados : Valores(*q);
+    const auto escribir = [&](const QString& c, auto igual) {
+        return !igual(editados.value(c), m_cargados.value(c)) ||
+               (!igual(v.value(c), m_cargados.value(c)) &&
+                igual(ahora.value(c), m_cargados.value(c)));
+    };
+    const auto texto = [](const QVariant& a, const QVariant& b) {
+        return a.toString() == b.toString();
+    };
+    const auto marca = [](const QVariant& a, const QVariant& b) {
+        return (a.toInt() == 1) == (b.toInt() == 1);
+    };
+    QStringList asignaciones;
+    for (const QString& c : ColumnasTexto())
+        if (escribir(c, texto))
+            asignaciones << QStringLiteral("`%1` = ").arg(c) + TextoSQL(v.value(c).toString());
+    for (const QString& c : ColumnasBooleanas())
+        if (escribir(c, marca))
+            asignaciones << QStringLiteral("`%1` = %2").arg(c).arg(v.value(c).toInt() == 1 ? 1 : 0);
+    if (!asignaciones.isEmpty())
+        EjecutarSQL(m_con, QStringLiteral("UPDATE configuracion SET ") +
+                               asignaciones.join(QStringLiteral(", ")) +
+                               QStringLiteral(" WHERE ID = ") + QString::number(m_id));
+    m_cargados = v;
     return true;
 }
 

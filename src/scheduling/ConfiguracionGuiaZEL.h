@@ -13,6 +13,7 @@
 #include <QVariant>
 
 class TDialogos;
+class TTSMZQuery;
 class TZConnection;
 
 // Column -> value of the row being edited.
@@ -69,12 +70,17 @@ public:
     static const QStringList& Plantillas();
 
     TValoresConfiguracion Cargar();
-    // Stores the values (after PrepararParaGuardar); false with reasons when refused.
+    // Stores the values (after PrepararParaGuardar) that were changed since they were read, and
+    // those stored in another form than their prepared one that nobody changed meanwhile: what
+    // another computer stored in the rest stays. False with reasons when refused.
     bool Guardar(TValoresConfiguracion v, QStringList& razones);
 
 private:
+    static TValoresConfiguracion Valores(TTSMZQuery& fila);
+
     TZConnection* m_con;
     int m_id = -1;
+    TValoresConfiguracion m_cargados; // as read, or as last stored
 };
 
 // The guide settings dialog ("Configuración de automatización"): the row's values as the editors

@@ -49,6 +49,20 @@ bool EsTabla(const QString& tabla, const char* nombre)
     return tabla.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
 }
 
+// What Eventos_Formula keeps of each event (its position is its place in the list).
+QList<QVariantList> Guardados(const QList<TEventoEditor>& eventos)
+{
+    QList<QVariantList> r;
+    for (const TEventoEditor& e : eventos)
+        r << QVariantList{
+            e.evento,      e.tabla,
+            e.qryEvento,   EnteroONulo(e.idCategoria),
+            e.separacion,  TiempoSQLDeSegundos(std::max<qint64>(qRound64(e.duracion * 86400.0), 0)),
+            e.interpretes, e.titulo,
+            e.esPisador,   e.ligado};
+    return r;
+}
+
 } // namespace
 
 TEdicionFormula::TEdicionFormula(TZConnection* coneccion, TContextoTrabajo contexto)
@@ -118,6 +132,9 @@ void TEdicionFormula::Cargar(int id)
     idRegla = f->FieldByName(QStringLiteral("id_regla")).AsInteger();
     global = leido;
     eventos = leidos;
+    // As stored, before the counts: a save writes what differs from it.
+    m_cabeceraCargada = Cabecera();
+    m_eventosCargados = Guardados(eventos);
     // A count that fails leaves the formula whole, to be mended in the editor.
     RecalcularEventos();
 }
@@ -404,16 +421,31 @@ int TEdicionFormula::Guardar()
         for (q->First(); !q->Eof(); q->Next())
             idsViejos << q->Fields(0).AsInt64();
     }
-    const QVariantList valores = {nombre.trimmed(), EnteroONulo(idRegla), global.qryGlobal,
-                                  global.eventoGlobal};
+    const QVariantList valores = Cabecera();
     int id = existia ? m_id : -1;
+    // An edited formula writes only what this edit changed (its counts included): what another
+    // computer stored meanwhile in the rest stays.
+    const QList<QVariantList> guardados = Guardados(eventos);
+    const bool eventosCambiados = !existia || guardados != m_eventosCargados;
+    if (!eventosCambiados)
+        idsViejos.clear();
     QList<qint64> idsNuevos;
     try {
         if (existia) {
-            Ejecutar(m_coneccion,
-                     QStringLiteral("UPDATE Formulas SET nombre = ?, id_regla = ?, QryGlobal = ?, "
-                                    "EventoGlobal = ? WHERE ID = ?"),
-                     valores + QVariantList{m_id});
+            static const char* const columnas[] = {"nombre", "id_regla", "QryGlobal",
+                                                   "EventoGlobal"};
+            QStringList cambios;
+            QVariantList params;
+            for (int c = 0; c < valores.size(); ++c)
+                if (c >= m_cabeceraCargada.size() || valores[c] != m_cabeceraCargada[c]) {
+                    cambios << QLatin1String(columnas[c]) + QStringLiteral(" = ?");
+                    params << valores[c];
+                }
+            if (!cambios.isEmpty())
+                Ejecutar(m_coneccion,
+                         QStringLiteral("UPDATE Formulas SET ") +
+                             cambios.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"),
+                         params + QVariantList{m_id});
         } else {
             Ejecutar(m_coneccion,
                      QStringLiteral("INSERT INTO Formulas (nombre, id_regla, QryGlobal, "
@@ -421,7 +453,7 @@ int TEdicionFormula::Guardar()
                      valores);
             id = int(UltimoID(m_coneccion));
         }
-        for (int pos = 0; pos < eventos.size(); ++pos) {
+        for (int pos = 0; eventosCambiados && pos < eventos.size(); ++pos) {
             const TEventoEditor& e = eventos[pos];
             Ejecutar(m_coneccion,
                      QStringLiteral("INSERT INTO Eventos_Formula (id_formula, evento, tabla, pos, "
@@ -462,7 +494,14 @@ int TEdicionFormula::Guardar()
             nombre.trimmed(),
         {}, id, QStringLiteral("Formulas"));
     m_id = id;
+    m_cabeceraCargada = valores;
+    m_eventosCargados = guardados;
     return id;
+}
+
+QVariantList TEdicionFormula::Cabecera() const
+{
+    return {nombre.trimmed(), EnteroONulo(idRegla), global.qryGlobal, global.eventoGlobal};
 }
 
 int DuplicarFormula(TZConnection* coneccion, int id, const QString& nombreNuevo)

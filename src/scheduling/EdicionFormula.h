@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class TZConnection;
 
@@ -81,7 +82,10 @@ public:
     // The longest name kept.
     static int LargoNombre();
     // Writes the formula and its events; returns its ID. The new events are written before the
-    // old ones are removed, so a failing statement leaves the stored formula as it was.
+    // old ones are removed, so a failing statement leaves the stored formula as it was. A formula
+    // loaded for editing writes only what changed since it was loaded (or last saved): its
+    // columns that differ, its events when any differs; what another computer stored meanwhile
+    // in the rest stays.
     int Guardar();
 
     // Rows whose songs are counted, and what each asks.
@@ -93,9 +97,15 @@ private:
     // A counted event before `fila` (appended for -1 or past the end); air times recomputed.
     int Insertar(const TEventoEditor& e, int fila);
 
+    // nombre, id_regla, QryGlobal and EventoGlobal as Guardar writes them.
+    QVariantList Cabecera() const;
+
     TZConnection* m_coneccion;
     TContextoTrabajo m_ctx;
     int m_id = -1;
+    // The formula as loaded or last saved, as the tables keep it.
+    QVariantList m_cabeceraCargada;
+    QList<QVariantList> m_eventosCargados;
 };
 
 // The formula list's operations.

@@ -220,7 +220,7 @@ TEdicionRegla::TEdicionRegla(TEdicionItem& item)
 void TEdicionRegla::Nueva()
 {
     m_item.PrepararNuevo();
-    m_lineas.clear();
+    LimpiarLineas();
 }
 
 void TEdicionRegla::Cargar(int id)
@@ -233,6 +233,7 @@ void TEdicionRegla::CargarLineas()
 {
     const int id = m_item.ID();
     m_lineas.clear();
+    m_idsCargados.clear();
     auto q = AbrirQry(m_item.Coneccion(),
                       QStringLiteral("SELECT ID, tipo, CampoParametro1, Parametro1, "
                                      "CampoParametro2, Parametro2, CampoParametro3, "
@@ -252,6 +253,7 @@ void TEdicionRegla::CargarLineas()
         l.quebrantable = q->Fields(8).AsInteger() != 0;
         l.texto = q->Fields(9).AsString();
         m_lineas << l;
+        m_idsCargados << l.id;
     }
 }
 
@@ -309,16 +311,21 @@ void TEdicionRegla::EscribirLineas()
 {
     TZConnection* c = m_item.Coneccion();
     const int id = m_item.ID();
-    QStringList conservadas;
-    for (const TLineaRegla& l : m_lineas)
-        if (l.id > 0)
-            conservadas << QString::number(l.id);
-    EjecutarSQL(c, QStringLiteral("DELETE FROM definicion_reglas WHERE id_regla = ") +
-                       QString::number(id) +
-                       (conservadas.isEmpty()
-                            ? QString()
-                            : QStringLiteral(" AND NOT ID IN (") + conservadas.join(u',') + u')'));
+    // Only what this edit changed: the lines it took out (a changed line is a new one that
+    // replaces its old row) and the new ones. The lines it kept are not written back, and lines
+    // another computer added meanwhile stay.
+    QStringList quitadas;
+    for (int cargada : std::as_const(m_idsCargados))
+        if (std::none_of(m_lineas.cbegin(), m_lineas.cend(),
+                         [cargada](const TLineaRegla& l) { return l.id == cargada; }))
+            quitadas << QString::number(cargada);
+    if (!quitadas.isEmpty())
+        EjecutarSQL(c, QStringLiteral("DELETE FROM definicion_reglas WHERE id_regla = ") +
+                           QString::number(id) + QStringLiteral(" AND ID IN (") +
+                           quitadas.join(u',') + u')');
     for (const TLineaRegla& l : m_lineas) {
+        if (l.id > 0)
+            continue;
         const QVariantList valores = {id,
                                       l.tipo,
                                       l.campo1,
@@ -330,18 +337,10 @@ void TEdicionRegla::EscribirLineas()
                                       l.quebrantable ? 1 : 0,
                                       l.texto};
         TTSMZQuery q(c);
-        if (l.id > 0) {
-            q.SetSQL(QStringLiteral("UPDATE definicion_reglas SET id_regla = ?, tipo = ?, "
-                                    "CampoParametro1 = ?, Parametro1 = ?, CampoParametro2 = ?, "
-                                    "Parametro2 = ?, CampoParametro3 = ?, Parametro3 = ?, "
-                                    "quebrantable = ?, texto = ? WHERE ID = ?"));
-            q.ExecSQL(valores + QVariantList{l.id});
-        } else {
-            q.SetSQL(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, "
-                                    "CampoParametro1, Parametro1, CampoParametro2, Parametro2, "
-                                    "CampoParametro3, Parametro3, quebrantable, texto) VALUES "
-                                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            q.ExecSQL(valores);
-        }
+        q.SetSQL(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, "
+                                "CampoParametro1, Parametro1, CampoParametro2, Parametro2, "
+                                "CampoParametro3, Parametro3, quebrantable, texto) VALUES "
+                                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.ExecSQL(valores);
     }
 }

@@ -116,8 +116,13 @@ public:
 
     // The lines of the loaded rule into the copy; an empty copy.
     void CargarLineas();
-    void LimpiarLineas() { m_lineas.clear(); }
-    // Inside the item's save: new lines inserted, kept ones updated, the others removed.
+    void LimpiarLineas()
+    {
+        m_lineas.clear();
+        m_idsCargados.clear();
+    }
+    // Inside the item's save: new lines inserted and the loaded lines taken out removed; the
+    // lines kept are not written (another computer's changes to them, or lines it added, stay).
     void EscribirLineas();
 
 private:
@@ -126,5 +131,6 @@ private:
     std::unique_ptr<TEdicionItem> m_propio;
     TEdicionItem& m_item;
     QList<TLineaRegla> m_lineas;
+    QList<int> m_idsCargados; // the lines as loaded
     int m_temporal = 0;
 };

@@ -518,6 +518,12 @@ bool TEdicionItem::CambiadoPorOtro(const TRespaldo& actual) const
     return false;
 }
 
+QVariant TEdicionItem::ValorCargado(const QString& campo) const
+{
+    const int c = m_qry->FieldIndex(campo);
+    return c >= 0 && size_t(c) < m_cargado.size() ? m_cargado[size_t(c)] : QVariant();
+}
+
 // Loads the row as stored now and sets on it only the fields this edit changed.
 void TEdicionItem::SoloLosCambiosPropios()
 {
@@ -606,19 +612,23 @@ int TEdicionItem::Guardar()
                 valores.emplace_back(c, m_qry->Value(c));
 
     std::unique_ptr<TRespaldo> respaldo = TomarRespaldo();
-    if (modo == TModoItem::Editando && respaldo->existia && CambiadoPorOtro(*respaldo)) {
-        if (m_dialogos.Mensaje(QStringLiteral("Otra computadora cambió %1 desde que se abrió esta "
-                                              "ventana.\r\n¿Desea guardar sus cambios de todas "
-                                              "formas?")
-                                   .arg(m_clase.NombreDefinido()),
-                               TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
-            throw EAbort(QStringLiteral("No se guardaron los cambios."));
-        SoloLosCambiosPropios();
-    }
+    const bool cambiadoPorOtro =
+        modo == TModoItem::Editando && respaldo->existia && CambiadoPorOtro(*respaldo);
+    if (cambiadoPorOtro &&
+        m_dialogos.Mensaje(QStringLiteral("Otra computadora cambió %1 desde que se abrió esta "
+                                          "ventana.\r\n¿Desea guardar sus cambios de todas "
+                                          "formas?")
+                               .arg(m_clase.NombreDefinido()),
+                           TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
+        throw EAbort(QStringLiteral("No se guardaron los cambios."));
     EjecutarSQL(m_coneccion, QStringLiteral("START TRANSACTION"));
     try {
         if (BeforeSave)
             BeforeSave();
+        // After the form's own step: what it sets as it was loaded is not written over the
+        // other computer's values either.
+        if (cambiadoPorOtro)
+            SoloLosCambiosPropios();
         m_qry->Post();
         m_id = m_qry->FieldByName(clave).AsInteger();
         if (AfterSave)

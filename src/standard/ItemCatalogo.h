@@ -156,6 +156,8 @@ public:
     int ID() const { return m_id; }
     // The row: editable through its fields while in edit or insert state.
     TTSMZQuery& Registro() { return *m_qry; }
+    // A field as the row was loaded for editing (NULL for a new row or an unknown field).
+    QVariant ValorCargado(const QString& campo) const;
 
     // The form's own steps.
     std::function<void()> InitNewRecord;
@@ -195,9 +197,9 @@ public:
     // old one was lost; when even that fails, the next save, Cancelar or the destructor puts it
     // back first).
     // An edited row that another computer changed since it was loaded is saved only when the
-    // user confirms (through the dialogs given), and then only with the fields this edit changed
-    // (EAbort when declined). A list that cannot be refreshed after the save is a warning
-    // (MensajeListaSinRefrescar), not a failure: the row is saved.
+    // user confirms (through the dialogs given), and then only with the fields this edit changed,
+    // BeforeSave's included (EAbort when declined). A list that cannot be refreshed after the save
+    // is a warning (MensajeListaSinRefrescar), not a failure: the row is saved.
     int Guardar();
     // Drops the row's changes.
     void Cancelar();

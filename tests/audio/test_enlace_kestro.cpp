@@ -110,6 +110,38 @@ TEST_F(EnlaceKestroTest, AjustesDelDialogoConservanLoQueNoSeToca)
     }
 }
 
+// What the user left as the dialog showed it is saved as the table holds it when OK is pressed:
+// values another computer stored while the dialog was open stay, and reach the settings in use.
+TEST_F(EnlaceKestroTest, AjustesDelDialogoNoReescribenLoDeOtraComputadora)
+{
+    Sql("DELETE FROM ConfigZELKestro");
+    Sql("INSERT INTO ConfigZELKestro (ID, ENVIARCOMPUTADORA, ENVIARRESPALDO, ENVIARCARPETA7ZIP, "
+        "VERSIONKESTRO, ENVIARPUERTO, TABSKESTRO) VALUES (1, 'CABINA', 'RESPALDO', 'C:/7z', 12, "
+        "6001, 'MUSICA')");
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoConfigKestro flujo(guion, Coneccion());
+    flujo.CargarEditores();
+    Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = 'CABINA2', ENVIARRESPALDO = 'RESPALDO2', "
+        "ENVIARCARPETA7ZIP = 'D:/7z', VERSIONKESTRO = 14, TABSKESTRO = 'MUSICA,JINGLES'");
+    flujo.Editores.Puerto = 7000;
+    EXPECT_EQ(flujo.Aceptar(), int(mrOk));
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', ENVIARCOMPUTADORA, ENVIARRESPALDO, ENVIARCARPETA7ZIP, "
+                    "VERSIONKESTRO, ENVIARPUERTO, TABSKESTRO) FROM ConfigZELKestro")
+                  .toString(),
+              "CABINA2|RESPALDO2|D:/7z|14|7000|MUSICA,JINGLES");
+    EXPECT_EQ(ConfiguracionKestro().EnviarComputadora, "CABINA2");
+    EXPECT_EQ(ConfiguracionKestro().VersionKestro, 14);
+
+    // A value the user changed is saved as typed, over the other computer's.
+    TFlujoConfigKestro otro(guion, Coneccion());
+    otro.CargarEditores();
+    Sql("UPDATE ConfigZELKestro SET ENVIARCOMPUTADORA = 'CABINA3'");
+    otro.Editores.Computadora = "MIA";
+    EXPECT_EQ(otro.Aceptar(), int(mrOk));
+    EXPECT_EQ(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString(), "MIA");
+    EXPECT_TRUE(guion.mensajes.empty());
+}
+
 // A dialog that plays stops what plays when it closes, by OK or by Cancel.
 TEST(FlujoReproduccion, AceptarYCancelarDetienenLoQueSuena)
 {

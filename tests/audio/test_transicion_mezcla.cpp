@@ -126,6 +126,43 @@ TEST(TransicionMezcla, PisadorTomaElPuntoPorOmisionYSuVolumen)
     }
 }
 
+// A talk-over as loaded keeps the volume and the point the element before came with; only a point
+// never set takes one. Ticking it gives the file's defaults.
+TEST(TransicionMezcla, PisadorCargadoConservaSuVolumenYSuPunto)
+{
+    struct Caso
+    {
+        const char* nombre;
+        double punto, porOmision;
+        int volumen, volOmision;
+        double puntoCargado;
+    };
+    const Caso casos[] = {
+        {"su volumen y su punto", 30, 20, 30, 100, 30},
+        {"un volumen sobre el del archivo", 30, 20, 80, 40, 30},
+        {"sin punto: el del archivo", -1, 20, 30, 100, 20},
+        {"sin punto ni el del archivo: la mitad", -1, 0, 30, 100, 97.5},
+    };
+    for (const Caso& k : casos) {
+        TEvento a = Cancion(200, 6);
+        a.PuntoPisada = k.punto;
+        a.PuntoPisadaDefault = k.porOmision;
+        a.PisadaVolAudioPrincipal = k.volumen;
+        a.PisadaVolAudioPrincipalDefault = k.volOmision;
+        TEvento b = Cancion(20, 1);
+        b.EsPisador = true;
+        TTransicionMezcla t = Tres(a, b, Cancion(180, 5));
+        t.CargarEsPisador(1);
+        EXPECT_TRUE(t.Evento(1).EsPisador) << k.nombre;
+        EXPECT_EQ(t.Evento(0).PisadaVolAudioPrincipal, k.volumen) << k.nombre;
+        EXPECT_DOUBLE_EQ(t.Evento(0).PuntoPisada, k.puntoCargado) << k.nombre;
+        // The user unticks and ticks it again: the file's volume.
+        t.AsignarEsPisador(1, false);
+        t.AsignarEsPisador(1, true);
+        EXPECT_EQ(t.Evento(0).PisadaVolAudioPrincipal, k.volOmision) << k.nombre;
+    }
+}
+
 TEST(TransicionMezcla, ElFadeNoPasaDelCue)
 {
     TTransicionMezcla t = Tres(Cancion(200, 2.5), Cancion(100, 1), Cancion(100, 1));

@@ -460,7 +460,7 @@ TEST_F(ZelDmTest, AjustesDeUnaEstacionNoPasanAOtraQueNoPudoLeerLosSuyos)
 {
     Abrir();
     dm->DuracionComerciales = 150;
-    dm->DiasMantenerProgramacion = 60;
+    dm->DiasMantenerProgramacion = 45;
     dm->GuardarConfiguracion();
 
     const QString otra = CrearOtraBD(QStringLiteral("otra"));
@@ -485,7 +485,7 @@ TEST_F(ZelDmTest, AjustesDeUnaEstacionNoPasanAOtraQueNoPudoLeerLosSuyos)
     EXPECT_EQ(Valor("SELECT CONCAT(DURACIONCOMERCIALES, '/', DIASMANTENERPROGRAMACION) FROM "
                     "ConfigZELKestro")
                   .toString(),
-              "150/60");
+              "150/45");
 }
 
 // Saving the settings (at the end of the run too) writes only what changed here: a value another
@@ -494,14 +494,14 @@ TEST_F(ZelDmTest, AjustesGuardadosSoloLoQueCambioAqui)
 {
     Abrir();
     const auto guardados = [this] {
-        return Valor("SELECT CONCAT(DURACIONCOMERCIALES, '/', DIASMANTENERPROGRAMACION) FROM "
-                     "ConfigZELKestro")
+        return Valor("SELECT CONCAT(IFNULL(DURACIONCOMERCIALES, 'NULL'), '/', "
+                     "IFNULL(DIASMANTENERPROGRAMACION, 'NULL')) FROM ConfigZELKestro")
             .toString();
     };
-    // A value the table did not hold is stored with the first save.
+    // A value the table did not hold keeps its default here and is not stored.
     dm->GuardarConfiguracion();
+    EXPECT_EQ(guardados(), "NULL/NULL");
     const QString diasLeidos = QString::number(dm->DiasMantenerProgramacion);
-    EXPECT_EQ(guardados(), QString::number(dm->DuracionComerciales) + "/" + diasLeidos);
     Sql("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = 30"); // another computer
     dm->DuracionComerciales = 150;
     dm->GuardarConfiguracion();
@@ -515,6 +515,32 @@ TEST_F(ZelDmTest, AjustesGuardadosSoloLoQueCambioAqui)
     Sql("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = " + diasLeidos);
     dm->GuardarConfiguracion();
     EXPECT_EQ(guardados(), "200/" + diasLeidos);
+}
+
+// A new broadcaster's settings are NULL: this computer runs with the defaults (two minutes, 60
+// days) and never writes them over what another computer stores meanwhile, neither when saving
+// nor at the end of the run; the days kept are read again where they are used.
+TEST_F(ZelDmTest, LosValoresPorOmisionNoSeEscribenSobreLosDeOtraComputadora)
+{
+    Abrir();
+    ASSERT_TRUE(Valor("SELECT DIASMANTENERPROGRAMACION FROM ConfigZELKestro").isNull());
+    EXPECT_EQ(dm->DuracionComerciales, 120);
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 60);
+    const auto guardados = [this] {
+        return Valor("SELECT CONCAT(IFNULL(DURACIONCOMERCIALES, 'NULL'), '/', "
+                     "IFNULL(DIASMANTENERPROGRAMACION, 'NULL')) FROM ConfigZELKestro")
+            .toString();
+    };
+    // Another computer chooses "0 = No borrar" and a break of 90 s.
+    Sql("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = 0, DURACIONCOMERCIALES = 90");
+    dm->GuardarConfiguracion();
+    EXPECT_EQ(guardados(), "90/0");
+    EXPECT_EQ(dm->ReleerDiasMantenerProgramacion(), 0);
+    EXPECT_EQ(dm->DiasMantenerProgramacion, 0);
+    // The end of the run saves nothing either.
+    dm.reset();
+    EXPECT_EQ(guardados(), "90/0");
+    dm = std::make_unique<TdmZEL>();
 }
 
 // Opening a broadcaster tells what it loads: each dataset of the module it opens by its name.

@@ -375,8 +375,10 @@ TEST_F(FlujoMainTest, PuertaProgramarDiasYUsuarios)
     ASSERT_EQ(guion.mensajes.size(), 1u);
     EXPECT_EQ(guion.mensajes[0].texto, "Se perdió la red");
 
-    // "Programar" deletes nothing while there is no scheduling window to open.
-    dm->DiasMantenerProgramacion = 15;
+    // "Programar" deletes nothing while there is no scheduling window to open; then it keeps the
+    // days as stored now, also when another computer changed them since they were read here.
+    dm->DiasMantenerProgramacion = 60;
+    Sql("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = 15");
     Sql("INSERT INTO programaciones (Fecha, Hora) VALUES (CURDATE() - INTERVAL 16 DAY, 0), "
         "(CURDATE() - INTERVAL 15 DAY, 0)");
     guion.mensajes.clear();

@@ -366,6 +366,186 @@ TEST_F(CancionesTest, CancionBorradaEnOtraComputadoraNoSeGuarda)
     EXPECT_FALSE(editada.Borrada());
 }
 
+// The label's name follows the label chosen; without one the name stays (imported songs carry a
+// label's name and no label); a label deleted meanwhile stays with its name; taking the label
+// away takes its name too.
+TEST_F(CancionesTest, GuardarConservaElNombreDeLaDisquera)
+{
+    Sql("INSERT INTO Disqueras (ID, Nombre) VALUES (7, 'Sony')");
+    const int id = Guardada("Con sello");
+    const struct
+    {
+        const char* caso;
+        const char *idGuardado, *nombreGuardado;
+        std::optional<QVariant> elegida;
+        const char* esperado;
+    } casos[] = {
+        {"importada sin disquera", "NULL", "'Importada'", {}, "NULL|Importada"},
+        {"disquera borrada", "99", "'Vieja'", {}, "99|Vieja"},
+        {"disquera elegida", "NULL", "'Importada'", QVariant(7), "7|Sony"},
+        {"el nombre sigue a la disquera", "7", "'Vieja'", {}, "7|Sony"},
+        {"se quita la disquera", "7", "'Sony'", QVariant(), "NULL|NULL"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        Sql(QStringLiteral("UPDATE audio SET ID_Disquera = %1, Disquera = %2 WHERE ID = %3")
+                .arg(QLatin1String(k.idGuardado), QLatin1String(k.nombreGuardado))
+                .arg(id));
+        TCancion c(Coneccion(), *guion);
+        c.Cargar(id);
+        c.Asignar("Titulo", QString::fromUtf8(k.caso));
+        if (k.elegida)
+            c.Asignar("id_disquera", *k.elegida);
+        QStringList razones;
+        ASSERT_TRUE(c.Validar(razones)) << razones.join("|").toStdString();
+        c.Guardar();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(IFNULL(ID_Disquera, 'NULL'), '|', "
+                                       "IFNULL(Disquera, 'NULL')) FROM audio WHERE ID = %1")
+                            .arg(id))
+                      .toString(),
+                  QString::fromLatin1(k.esperado));
+    }
+}
+
+// Saving over another computer's change (the user says so) writes only what this edit changed,
+// also among the columns the save itself sets from what it loaded: the allowed hours, validity
+// and label name the other computer stored stay.
+TEST_F(CancionesTest, GuardarSobreElCambioDeOtraComputadoraSoloEscribeLoPropio)
+{
+    const int id = Guardada("Compartida");
+    TCancion c(Coneccion(), *guion);
+    c.Cargar(id);
+    c.Asignar("Titulo", "Nuevo titulo");
+    Sql(QStringLiteral("UPDATE audio SET %1 = 0, VigenciaFin = '2031-01-01 10:00:00', Disquera = "
+                       "'Otra', Info = 'otra' WHERE ID = %2")
+            .arg(CampoHorario(0, 0))
+            .arg(id));
+    guion->respuestas.push_back(mrYes); // save anyway
+    QStringList razones;
+    ASSERT_TRUE(c.Validar(razones)) << razones.join("|").toStdString();
+    c.Guardar();
+    EXPECT_EQ(guion->mensajes.back().texto,
+              "Otra computadora cambió la canción desde que se abrió esta ventana.\r\n¿Desea "
+              "guardar sus cambios de todas formas?");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', Titulo, %1, VigenciaFin, Disquera, "
+                                   "Info) FROM audio WHERE ID = %2")
+                        .arg(CampoHorario(0, 0))
+                        .arg(id))
+                  .toString(),
+              "Nuevo titulo|0|2031-01-01 10:00:00|Otra|otra");
+}
+
+// The song's lists write only what this edit changed: a category another computer added (the
+// song list's "Agregar categorías") and a file's cue it found while the song was open stay; a
+// category taken out here goes; moved artists get their order.
+TEST_F(CancionesTest, GuardarSoloEscribeLasFilasDeListasQueCambiaron)
+{
+    auto nueva = NuevaCancion("Listas");
+    nueva->AgregarArtista(beto, 1, true);
+    nueva->AgregarCategoria(pop, false, {}, -1);
+    nueva->AgregarArchivo(Audio("listas.wav"), false);
+    nueva->Archivos[0].Cue = 0.5;
+    const int id = nueva->Guardar();
+    const int jazz = Categoria("Jazz");
+    TCancion c(Coneccion(), *guion);
+    c.Cargar(id);
+    // Another computer.
+    Sql(QStringLiteral("INSERT INTO AudioCategorias (ID_Audio, ID_Categoria) VALUES (%1, %2)")
+            .arg(id)
+            .arg(jazz));
+    Sql(QStringLiteral("UPDATE AudioArchivos SET Cue = 1.25 WHERE ID_Audio = %1").arg(id));
+    c.Asignar("Titulo", "Listas cambiadas");
+    for (int i = 0; i < c.Categorias.size(); ++i)
+        if (c.Categorias[i].ID_Categoria == pop)
+            c.QuitarCategoria(i);
+    ASSERT_TRUE(c.MoverArtista(1, -1)); // Beto before Ana
+    QStringList razones;
+    ASSERT_TRUE(c.Validar(razones)) << razones.join("|").toStdString();
+    c.Guardar();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(ID_Categoria ORDER BY ID_Categoria) FROM "
+                                   "AudioCategorias WHERE ID_Audio = %1")
+                        .arg(id))
+                  .toString(),
+              QStringLiteral("%1,%2").arg(std::min(rock, jazz)).arg(std::max(rock, jazz)));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT Cue FROM AudioArchivos WHERE ID_Audio = %1").arg(id))
+                  .toDouble(),
+              1.25);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT GROUP_CONCAT(ID_Artista ORDER BY Orden) FROM "
+                                   "AudioArtistas WHERE ID_Audio = %1")
+                        .arg(id))
+                  .toString(),
+              QStringLiteral("%1,%2").arg(beto).arg(ana));
+}
+
+// A validity with minutes (imports carry them) is shown at its hour; saved without a change of it,
+// it stays as stored; changed, it is written at the hour chosen.
+TEST_F(CancionesTest, UnaVigenciaConMinutosQueNoSeTocaNoSeRecorta)
+{
+    const int id = Guardada("Con minutos");
+    const QString vigencias =
+        QStringLiteral("SELECT CONCAT_WS('|', Titulo, CAST(VigenciaInicio AS CHAR), "
+                       "IFNULL(VigenciaFin, 'NULL')) FROM audio WHERE ID = %1")
+            .arg(id);
+    Sql(QStringLiteral("UPDATE audio SET VigenciaInicio = '2030-01-02 05:30:00' WHERE ID = %1")
+            .arg(id));
+    TCancion c(Coneccion(), *guion);
+    c.Cargar(id);
+    EXPECT_EQ(c.VigenciaInicio, QDateTime(QDate(2030, 1, 2), QTime(5, 0)));
+    c.Asignar("Titulo", "Otra vez");
+    QStringList razones;
+    ASSERT_TRUE(c.Validar(razones)) << razones.join("|").toStdString();
+    c.Guardar();
+    EXPECT_EQ(Valor(vigencias).toString(), "Otra vez|2030-01-02 05:30:00|NULL");
+
+    TCancion otra(Coneccion(), *guion);
+    otra.Cargar(id);
+    otra.VigenciaInicio = QDateTime(QDate(2030, 1, 2), QTime(6, 0));
+    ASSERT_TRUE(otra.Validar(razones)) << razones.join("|").toStdString();
+    otra.Guardar();
+    EXPECT_EQ(Valor(vigencias).toString(), "Otra vez|2030-01-02 06:00:00|NULL");
+}
+
+// Moving an artist keeps the order asked and a shown performer the user typed; one that is what
+// the artists gave follows them. Artists from a tag file are appended the same way.
+TEST_F(CancionesTest, MoverOAgregarDelTagConservaElInterpreteEscrito)
+{
+    const struct
+    {
+        const char* caso;
+        const char* escrito; // nullptr: as the artists give it
+        const char* trasMover;
+        const char* trasElTag;
+    } casos[] = {
+        {"dado por los artistas", nullptr, "Beto / Ana", "Beto / Ana / Carla"},
+        {"escrito", "Ana con Beto", "Ana con Beto", "Ana con Beto"},
+    };
+    const int carla = Artista("Carla");
+    const QString ruta = Audio("con_tag.wav");
+    TtsmTAG2 tag;
+    tag.Archivo = ruta;
+    tag.Interprete = "Carla";
+    tag.Duracion = 2.5;
+    ASSERT_TRUE(GuardaTsmTag2(tag, carpeta));
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        TCancion c(Coneccion(), *guion);
+        c.Nueva();
+        c.AgregarArtista(ana, 1, true);
+        c.AgregarArtista(beto, 1, true);
+        ASSERT_EQ(c.Valor("InterpreteAMostrar").toString(), "Ana / Beto");
+        if (k.escrito)
+            c.Asignar("InterpreteAMostrar", QString::fromUtf8(k.escrito));
+        ASSERT_TRUE(c.MoverArtista(1, -1));
+        ASSERT_EQ(c.Artistas.size(), 2);
+        EXPECT_EQ(c.Artistas[0].ID_Artista, beto);
+        EXPECT_EQ(c.Valor("InterpreteAMostrar").toString(), QString::fromUtf8(k.trasMover));
+        c.AgregarArchivo(ruta, false);
+        ASSERT_EQ(c.Artistas.size(), 3);
+        EXPECT_EQ(c.Artistas[2].ID_Artista, carla);
+        EXPECT_EQ(c.Valor("InterpreteAMostrar").toString(), QString::fromUtf8(k.trasElTag));
+    }
+}
+
 TEST_F(CancionesTest, TipoDeAudioYGeneroDeLosInterpretes)
 {
     const int vestidura = Categoria("Ids", false, true);

@@ -31,6 +31,21 @@ TEST_F(ComandosTest, AgregarSinRepetidosYEditarSinPrueba)
                            QStringLiteral("%1=@HORA=4").arg(pausa)}));
 }
 
+// Given what the dialog showed, editing writes only what the user changed: a duration or text
+// another computer stored meanwhile stays.
+TEST_F(ComandosTest, EditarSoloEscribeLoQueCambio)
+{
+    const int id = AgregarComando(Coneccion(), "@PAUSA", 2);
+    const QString guardado =
+        QStringLiteral("SELECT CONCAT(texto, '=', Duracion) FROM textos WHERE ID = %1").arg(id);
+    Sql(QStringLiteral("UPDATE textos SET Duracion = 9 WHERE ID = %1").arg(id)); // another computer
+    EditarComando(Coneccion(), id, "@PAUSA LARGA", 2, TComandoMostrado{"@PAUSA", 2});
+    EXPECT_EQ(Valor(guardado).toString(), "@PAUSA LARGA=9");
+    Sql(QStringLiteral("UPDATE textos SET texto = '@OTRA' WHERE ID = %1").arg(id));
+    EditarComando(Coneccion(), id, "@PAUSA LARGA", 3, TComandoMostrado{"@PAUSA LARGA", 9});
+    EXPECT_EQ(Valor(guardado).toString(), "@OTRA=3");
+}
+
 // A text longer than the column is refused instead of being cut.
 TEST_F(ComandosTest, TextoMasLargoQueLaColumnaSeRechaza)
 {

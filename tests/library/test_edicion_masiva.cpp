@@ -142,6 +142,47 @@ TEST_F(EdicionMasivaTest, UnaListaSinEleccionNoReescribeLoCompartido)
               QStringList{"0|7|5"});
 }
 
+// A shared label that was deleted (or 0) shows no label; left so, the songs keep it and its name.
+// A label chosen brings its name along; none chosen over a shared label takes both away; songs
+// that share no label keep the name they were imported with.
+TEST_F(EdicionMasivaTest, UnaDisqueraBorradaQueNoSeTocaNoSeReescribe)
+{
+    const int warner = Biblioteca().Insertar("Disqueras", TColumnasSQL().Texto("Nombre", "Warner"));
+    const QString datos = "SELECT DISTINCT CONCAT_WS('|', IFNULL(ID_Disquera, 'NULL'), "
+                          "IFNULL(Disquera, 'NULL'), Album) FROM audio";
+    const struct
+    {
+        const char* caso;
+        const char* idGuardado;
+        QVariant elegida; // as the window reads its list
+        QString esperado;
+    } casos[] = {
+        {"borrada, sin tocar", "99", QVariant(), "99|Vieja|Otro"},
+        {"cero, sin tocar", "0", QVariant(), "0|Vieja|Otro"},
+        {"ninguna, sin tocar", "NULL", QVariant(), "NULL|Vieja|Otro"},
+        {"otra elegida", "99", warner, QStringLiteral("%1|Warner|Otro").arg(warner)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Sql(QStringLiteral("UPDATE audio SET ID_Disquera = %1, Disquera = 'Vieja', Album = NULL")
+                .arg(QLatin1String(c.idGuardado)));
+        TEdicionMasiva m(Coneccion(), canciones);
+        m.CargarValoresComunes();
+        ASSERT_TRUE(m.Valores.Columnas["ID_Disquera"].Marcado);
+        m.Valores.Columnas["ID_Disquera"].Valor = c.elegida;
+        m.Valores.Columnas["Album"] = {true, QString("Otro")};
+        EXPECT_EQ(m.Guardar(), QStringList{"Audio"});
+        EXPECT_EQ(Columna(Db(), datos), QStringList{c.esperado});
+    }
+    // A shared label taken away by choosing none: no label and no name.
+    Sql(QStringLiteral("UPDATE audio SET ID_Disquera = %1, Disquera = 'Warner'").arg(warner));
+    TEdicionMasiva m(Coneccion(), canciones);
+    m.CargarValoresComunes();
+    m.Valores.Columnas["ID_Disquera"].Valor = QVariant();
+    EXPECT_EQ(m.Guardar(), QStringList{"Audio"});
+    EXPECT_EQ(Columna(Db(), datos), QStringList{"NULL|NULL|Otro"});
+}
+
 // Shared validities with minutes (imported ones carry them) show their hour; left as shown they
 // are not written back cut to the hour. Changed, they are written at the hour shown.
 TEST_F(EdicionMasivaTest, UnaVigenciaConMinutosQueNoSeTocaNoSeRecorta)

@@ -192,4 +192,27 @@ TEST_F(ConfiguracionAutomatizacionTest, LaFilaSeAgregaSoloAlGuardar)
     }
 }
 
+// Saving writes what the user changed since the row was read, and puts in its prepared form what
+// is stored otherwise (a folder without its separator, a template with bare line ends); what
+// another computer stored meanwhile stays as it stored it.
+TEST_F(ConfiguracionAutomatizacionTest, GuardaSoloLoQueCambioAqui)
+{
+    Sql("DELETE FROM configuracion");
+    Sql("INSERT INTO configuracion (RutaGuiaRespaldo, CharFinalGuia, FormatoHora) VALUES "
+        "('C:/Respaldo', 'fin\\nguia', NULL)");
+    TConfiguracionAutomatizacion c(Coneccion());
+    TValoresConfiguracion v = c.Cargar();
+    // Another computer.
+    Sql("UPDATE configuracion SET RutaGuia = 'X:/Otra', EntradaMar05 = 1, EscaparXML = 1");
+    v["Extension"] = ".gui";
+    v["SalidaLun01"] = 1;
+    QStringList razones;
+    ASSERT_TRUE(c.Guardar(v, razones)) << razones.join('|').toStdString();
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', RutaGuia, EntradaMar05, EscaparXML, Extension, "
+                    "SalidaLun01, RutaGuiaRespaldo, REPLACE(CharFinalGuia, '\\r\\n', '~'), "
+                    "IFNULL(FormatoHora, 'NULL')) FROM configuracion")
+                  .toString(),
+              "X:/Otra|1|1|gui|1|C:/Respaldo/|fin~guia|NULL");
+}
+
 } // namespace

@@ -159,6 +159,39 @@ TEST_F(EdicionFormulaTest, GuardarYCargarConservanCadaColumna)
     EXPECT_TRUE(Eventos(id).isEmpty());
 }
 
+// Saving an edited formula writes what this edit changed: a rule and an event another computer
+// changed while it was open stay, and the events untouched keep their rows.
+TEST_F(EdicionFormulaTest, GuardarSoloEscribeLoQueCambioAqui)
+{
+    const int id = Ejemplo().Guardar();
+    const QString filas =
+        QStringLiteral(
+            "SELECT GROUP_CONCAT(ID ORDER BY ID) FROM Eventos_Formula WHERE id_formula = %1")
+            .arg(id);
+    const QString ids = Valor(filas).toString();
+    TEdicionFormula g(Coneccion());
+    g.Cargar(id);
+    // Another computer.
+    Sql(QStringLiteral("UPDATE Formulas SET id_regla = 9 WHERE ID = %1").arg(id));
+    Sql(QStringLiteral(
+            "UPDATE Eventos_Formula SET Titulo = 'Otro' WHERE id_formula = %1 AND pos = 2")
+            .arg(id));
+    g.nombre = QStringLiteral("Renombrada");
+    EXPECT_EQ(g.Guardar(), id);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT(nombre,'|',id_regla) FROM Formulas WHERE ID = %1")
+                        .arg(id))
+                  .toString(),
+              "Renombrada|9");
+    EXPECT_EQ(Eventos(id)[2], "2|NULL|K'1|Voz - Id|KESTRO|1|15|Otro|Voz|0|0");
+    EXPECT_EQ(Valor(filas).toString(), ids);
+
+    // A change of the events writes them all, as the editor holds them.
+    g.eventos.removeLast();
+    EXPECT_EQ(g.Guardar(), id);
+    EXPECT_EQ(Eventos(id).size(), 3);
+    EXPECT_EQ(Eventos(id)[2], "2|NULL|K'1|Voz - Id|KESTRO|1|15|Id|Voz|0|0");
+}
+
 // A formula whose events cannot be read is not taken in part: the editor keeps what it held, so
 // saving cannot store the formula without its events.
 TEST_F(EdicionFormulaTest, UnaFormulaLeidaEnParteNoSeToma)

@@ -223,6 +223,25 @@ TEST_F(FlujosDialogosEstacionTest, FormulaGuardaLaDuracionDelCorteAlCerrar)
     EXPECT_EQ(Valor("SELECT DURACIONCOMERCIALES FROM ConfigZELKestro").toInt(), antes + 45);
 }
 
+// A break length saved by the formula editor writes that value alone: the days kept that this
+// computer took as their default (NULL in the table) do not overwrite what another computer
+// stored meanwhile.
+TEST_F(FlujosDialogosEstacionTest, FormulaGuardaSoloLaDuracionDelCorte)
+{
+    Sql("UPDATE ConfigZELKestro SET DURACIONCOMERCIALES = NULL, DIASMANTENERPROGRAMACION = NULL");
+    dm->CargarConfiguracion();
+    ASSERT_EQ(dm->DiasMantenerProgramacion, 60);
+    Sql("UPDATE ConfigZELKestro SET DIASMANTENERPROGRAMACION = 0"); // another computer
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoFormula flujo(guion, dm->dbZEL(), dm.get());
+    flujo.duracionCorte = 90;
+    EXPECT_EQ(flujo.Cancelar(), mrCancel);
+    EXPECT_EQ(Valor("SELECT CONCAT(IFNULL(DURACIONCOMERCIALES, 'NULL'), '/', "
+                    "IFNULL(DIASMANTENERPROGRAMACION, 'NULL')) FROM ConfigZELKestro")
+                  .toString(),
+              "90/0");
+}
+
 TEST_F(FlujosDialogosEstacionTest, FormulaTitulaSegunElModoYCargaAlEditar)
 {
     EXPECT_EQ(TFlujoFormula::Titulo(TModoFormula::Nueva), "Añadiendo formula...");

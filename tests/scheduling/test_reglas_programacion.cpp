@@ -117,6 +117,23 @@ TEST_F(ReglasProgramacionTest, ReglaConSusLineas)
             .toInt(),
         0);
 
+    // Saving writes only what this edit changed: a line another computer changed or added while
+    // the rule was open stays; only the line taken out here goes.
+    TEdicionRegla otra(Dialogos(), Coneccion());
+    otra.Cargar(id);
+    ASSERT_EQ(otra.Lineas().size(), 3);
+    Sql(QStringLiteral("UPDATE definicion_reglas SET Parametro1 = 'Masculino' WHERE ID = %1")
+            .arg(otra.Lineas()[1].id));
+    Sql(QStringLiteral("INSERT INTO definicion_reglas (id_regla, tipo, CampoParametro1, "
+                       "Parametro1, Parametro3, quebrantable) VALUES (%1, 3, 'Rol1', '7', "
+                       "'00:00:00', 0)")
+            .arg(id));
+    otra.QuitarLinea(0);
+    otra.Item().Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Noche C"));
+    otra.Guardar();
+    EXPECT_EQ(Lineas(id),
+              (QStringList{"4|Genero|Masculino|||0|1", "5|Rol1|3|||0|0", "3|Rol1|7||0|0|0"}));
+
     Sql(QStringLiteral("INSERT INTO Formulas (nombre, id_regla) VALUES ('a', %1), ('b', %1), "
                        "('c', NULL)")
             .arg(id));

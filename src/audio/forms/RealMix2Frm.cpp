@@ -413,10 +413,10 @@ void TfrmRealMix2::CargarEventos(const TEvento& e1, const TEvento& e2, const TEv
         m_modelo.Cargar(i, eventos[i]);
     for (int i = 0; i < TTransicionMezcla::kElementos; ++i)
         m_elementos[size_t(i)]->Cargar(dispositivo, m_ondas);
-    // The talk-over flags once every length is known.
+    // The talk-over flags once every length is known; the volumes and points stay as they came.
     for (int i = 0; i < TTransicionMezcla::kElementos; ++i)
         if (eventos[i].EsPisador)
-            m_modelo.AsignarEsPisador(i, true);
+            m_modelo.CargarEsPisador(i);
     m_cargando = false;
     Reubicar();
 }

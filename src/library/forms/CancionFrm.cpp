@@ -835,6 +835,7 @@ void TFrmCancion::MostrarTodo()
     m_cboIdioma->setCurrentText(m_cancion->Valor(QStringLiteral("Idioma")).toString());
     m_cmbDisquera->setCurrentIndex(
         m_cmbDisquera->findData(m_cancion->Valor(QStringLiteral("id_disquera")).toInt()));
+    m_disqueraMostrada = DisqueraElegida();
     const auto vigencia = [](const QDateTime& v, QCheckBox* chk, QDateEdit* fecha, QSpinBox* hora) {
         chk->setChecked(v.isValid());
         fecha->setEnabled(v.isValid());
@@ -925,9 +926,14 @@ void TFrmCancion::LeerControles()
     m_cancion->Asignar(QStringLiteral("TabKestro"), m_cboTabKestro->currentText());
     const QString idioma = m_cboIdioma->currentText().trimmed();
     m_cancion->Asignar(QStringLiteral("Idioma"), idioma.isEmpty() ? QVariant() : QVariant(idioma));
-    m_cancion->Asignar(QStringLiteral("id_disquera"), m_cmbDisquera->currentIndex() > 0
-                                                          ? m_cmbDisquera->currentData()
-                                                          : QVariant());
+    // A label the list does not show (deleted meanwhile) stays until another is chosen.
+    if (const QVariant elegida = DisqueraElegida(); elegida != m_disqueraMostrada)
+        m_cancion->Asignar(QStringLiteral("id_disquera"), elegida);
+}
+
+QVariant TFrmCancion::DisqueraElegida() const
+{
+    return m_cmbDisquera->currentIndex() > 0 ? m_cmbDisquera->currentData() : QVariant();
 }
 
 void TFrmCancion::LlenarDisqueras()
@@ -1085,6 +1091,9 @@ void TFrmCancion::MostrarPuntos(bool alCargar)
         return;
     m_cargando = true;
     TArchivoCancion& a = m_cancion->Archivos[i];
+    // A file the player did not open (missing, or no player) keeps what is stored until the user
+    // sets a point: its fade is shown as the player would take it, not saved so.
+    const bool ajustar = !alCargar || a.Archivo == m_archivoAbierto;
     // Its duration, intro and cue are the song's when it is saved.
     m_cancion->ArchivoMostrado = a.Archivo;
     m_seVolumenPisada->setValue(a.PisadaVolAudioPrincipal);
@@ -1093,18 +1102,20 @@ void TFrmCancion::MostrarPuntos(bool alCargar)
     m_seIntro->setValue(a.Intro);
     m_seCue->setValue(a.Cue);
     m_slFadeOut->setMaximum(int(a.Cue * 1000));
-    a.FadeTimeMS = FadeMostrado(a.FadeTimeMS, a.Cue);
-    m_chkFade->setChecked(a.FadeTimeMS.has_value());
-    m_slFadeOut->setEnabled(a.FadeTimeMS.has_value());
-    m_slFadeOut->setValue(a.FadeTimeMS ? int(*a.FadeTimeMS) : m_slFadeOut->maximum());
-    MostrarFade(a.FadeTimeMS);
+    const std::optional<double> fade = FadeMostrado(a.FadeTimeMS, a.Cue);
+    if (ajustar)
+        a.FadeTimeMS = fade;
+    m_chkFade->setChecked(fade.has_value());
+    m_slFadeOut->setEnabled(fade.has_value());
+    m_slFadeOut->setValue(fade ? int(*fade) : m_slFadeOut->maximum());
+    MostrarFade(fade);
     const bool pisada = alCargar ? a.PuntoPisadaDefault > 0 : m_chkPisada->isChecked();
     m_chkPisada->setChecked(pisada);
     m_dbePisada->setEnabled(pisada);
     m_seVolumenPisada->setEnabled(pisada);
     if (auto* marcar = findChild<QPushButton*>(QStringLiteral("btnSetPisaada")))
         marcar->setEnabled(pisada);
-    if (!pisada)
+    if (!pisada && ajustar)
         a.PuntoPisadaDefault = 0;
     m_dbePisada->setValue(std::max(a.PuntoPisadaDefault, 0.0));
     m_player->SetPisada(a.PuntoPisadaDefault);

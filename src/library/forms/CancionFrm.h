@@ -2,6 +2,8 @@
 
 #include "ItemFrm.h"
 
+#include <QVariant>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -84,6 +86,8 @@ private:
     void MostrarHorarios();
     void LeerControles();
     void LlenarDisqueras();
+    // The label the list shows chosen (NULL: none).
+    QVariant DisqueraElegida() const;
     int ArchivoActual() const;
     void CargarArchivoEnReproductor();
     // The current file's points. `alCargar`: the file was just loaded, and "Pisada:" follows its
@@ -139,6 +143,7 @@ private:
     QPushButton* m_btnPause;
     QComboBox* m_cboIdioma;
     QComboBox* m_cmbDisquera;
+    QVariant m_disqueraMostrada; // the choice shown when the song was loaded
     QWidget* m_tsHistoria;
     TFraHistoria* m_fraHistoria;
     QPlainTextEdit* m_memAutomatizacion;

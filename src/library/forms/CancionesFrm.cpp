@@ -10,6 +10,7 @@
 #include "ListasBiblioteca.h"
 #include "SelectItemFrm.h"
 #include "TGrid.h"
+#include "TImpresorGrid.h"
 #include "TiraBotones.h"
 #include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
@@ -353,6 +354,15 @@ void TfrmCanciones::Exportar()
 
 void TfrmCanciones::Imprimir()
 {
+    PrepararListado()->VistaPrevia(this);
+}
+
+std::unique_ptr<TImpresorGrid> TfrmCanciones::PrepararListado()
+{
+    // Every song is printed: the whole list first.
     CompletarLista();
-    m_lista->Grid()->VistaPreviaDeImpresion(QStringLiteral("Listado de canciones"));
+    auto impresor = std::make_unique<TImpresorGrid>(
+        m_lista->Grid()->VistaVisible(QStringLiteral("Listado de canciones")));
+    impresor->SetPieDePagina(false);
+    return impresor;
 }

@@ -10,6 +10,7 @@ class QAction;
 class QLabel;
 class QMimeData;
 class TFlujoCanciones;
+class TImpresorGrid;
 class TListaDatos;
 
 // The drag format of songs: their IDs joined by ",".
@@ -53,7 +54,11 @@ public:
     void AgregarCategorias();
     void AgregarCodigosSonoros();
     void Exportar();
+    // The print preview of the listing below.
     void Imprimir();
+    // The printed song list: what the grid shows under "Listado de canciones", without page
+    // footer.
+    std::unique_ptr<TImpresorGrid> PrepararListado();
 
     // Closing drops a read still running.
     void done(int resultado) override;

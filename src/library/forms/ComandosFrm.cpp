@@ -92,10 +92,12 @@ void TfrmComandos::actEditarExecute()
     dlg->setWindowTitle(QStringLiteral("Editando comando..."));
     dlg->AsignarTexto(m_lista->Texto(QStringLiteral("texto")));
     dlg->AsignarDuracion(m_lista->Valor(QStringLiteral("Duracion")).toDouble());
+    const TComandoMostrado mostrado{dlg->ObtenerTexto(), dlg->ObtenerDuracion()};
     if (dlg->exec() != mrOk)
         return;
     SinFalla([&] {
-        EditarComando(ObtenerConeccion(), id, dlg->ObtenerTexto(), dlg->ObtenerDuracion());
+        EditarComando(ObtenerConeccion(), id, dlg->ObtenerTexto(), dlg->ObtenerDuracion(),
+                      mostrado);
     });
     Refrescar(id);
 }

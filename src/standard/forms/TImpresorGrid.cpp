@@ -243,7 +243,7 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
     const double alto = pagina.height();
     const double relleno = fm.height() * 0.3;
     const double altoLinea = fm.height();
-    const double altoPie = fm.height() * 2;
+    const double altoPie = m_pieDePagina ? fm.height() * 2 : 0;
 
     const int nc = int(m_vista.Columnas.size());
     const std::vector<double>& anchos = d.Anchos;
@@ -419,6 +419,8 @@ int TImpresorGrid::Dibujar(QPagedPaintDevice& dispositivo, bool pintar) const
             p.drawLine(QPointF(0, y + altoFila), QPointF(x.back(), y + altoFila));
             y += altoFila;
         }
+        if (!m_pieDePagina)
+            continue;
         // Page footer.
         p.setFont(letra);
         p.setPen(Qt::black);

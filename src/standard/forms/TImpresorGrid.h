@@ -28,6 +28,9 @@ public:
     void SetTitulo(const QString& titulo) { m_vista.Titulo = titulo; }
     // Left part of the page footer (empty by default).
     void SetPieIzquierdo(const QString& texto) { m_pieIzquierdo = texto; }
+    // Whether each page ends with its footer (the left text, "Impreso el ...", "Página n de m");
+    // yes by default. Without it the rows use the whole page.
+    void SetPieDePagina(bool pie) { m_pieDePagina = pie; }
     // The moment printed in the page footer (now by default).
     void SetMomento(const QDateTime& momento) { m_momento = momento; }
     // How the footer writes that moment ("dd/MM/yyyy HH:mm:ss" by default; "dd/MM/yyyy" prints
@@ -69,6 +72,7 @@ private:
 
     TVistaGrid m_vista;
     QString m_pieIzquierdo;
+    bool m_pieDePagina = true;
     QDateTime m_momento;
     QString m_formatoMomento = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 };

@@ -148,6 +148,36 @@ TEST_F(EditorMezcla, AceptarDevuelveLosTresEventosYCancelarNinguno)
     EXPECT_FALSE(E(0)->Player()->IsPlaying());
 }
 
+// Reopening a transition with a talk-over keeps the volume the user set: "Aceptar" without a change
+// gives the events back as they came; only ticking "Pisador" again takes the file's volume.
+TEST_F(EditorMezcla, ReabrirUnPisadorConservaElVolumen)
+{
+    e1.PuntoPisada = 4;
+    e1.PisadaVolAudioPrincipal = 30;
+    e1.PisadaVolAudioPrincipalDefault = 100;
+    e2.EsPisador = true;
+    TEvento a = e1, b = e2, c = e3;
+    const int aceptado = ConModal([&] { return ventana->Editar(a, b, c, -1) ? 1 : 0; },
+                                  [&](QWidget* w) {
+                                      EXPECT_EQ(E(0)->slVolPrincipalPisada()->value(), 30);
+                                      Clic(w, QStringLiteral("btnAceptar"));
+                                  });
+    EXPECT_EQ(aceptado, 1);
+    EXPECT_TRUE(b.EsPisador);
+    EXPECT_EQ(a.PisadaVolAudioPrincipal, 30);
+    EXPECT_DOUBLE_EQ(a.PuntoPisada, 4);
+
+    const int otraVez = ConModal([&] { return ventana->Editar(a, b, c, -1) ? 1 : 0; },
+                                 [&](QWidget* w) {
+                                     Clic(E(1)->chkPisador());
+                                     Clic(E(1)->chkPisador());
+                                     Clic(w, QStringLiteral("btnAceptar"));
+                                 });
+    EXPECT_EQ(otraVez, 1);
+    EXPECT_TRUE(b.EsPisador);
+    EXPECT_EQ(a.PisadaVolAudioPrincipal, 100);
+}
+
 // An event whose file cannot be opened keeps the points it came with: loading, accepting without
 // an edit and dragging the event after it change nothing of them.
 TEST_F(EditorMezcla, UnArchivoQueNoAbreConservaSusPuntos)

@@ -17,6 +17,7 @@
 #include "SeleccionarCodigoSonoroFrm.h"
 #include "TGrid.h"
 #include "TGuardaGlobal.h"
+#include "TImpresorGrid.h"
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
@@ -54,8 +55,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSlider>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -330,6 +334,48 @@ TEST_F(VentanasCancionesTest, SeGuardanLosPuntosDelArchivoMostrado)
                                            "WHERE ID = %1")
                                 .arg(id)),
               QStringList{"5|1.8|2"});
+}
+
+// "Aceptar" after changing the title alone writes back what the song was loaded with: a label
+// deleted meanwhile (the list cannot show it) and the label's name stay; a file that does not
+// exist keeps its stored points, its fade above the cue included.
+TEST_F(VentanasCancionesTest, AceptarSinTocarConservaLaDisqueraYLosPuntosDeUnArchivoQueNoEsta)
+{
+    TCancion c(Coneccion(), Guion());
+    c.Nueva();
+    c.Asignar("Titulo", "Sin tocar");
+    c.AgregarArtista(Artista("Ana"), 1, true);
+    c.AgregarCategoria(Categoria("Pop"), false, {}, -1);
+    c.AgregarArchivo(carpeta + "no_esta.wav", false);
+    c.Archivos[0].Duracion = 3;
+    c.Archivos[0].Cue = 2;
+    c.Archivos[0].FadeTimeMS = 5000;
+    c.Archivos[0].PuntoPisadaDefault = 1.5;
+    int id = c.Guardar();
+    Sql(QStringLiteral("UPDATE audio SET ID_Disquera = 99, Disquera = 'Vieja' WHERE ID = %1")
+            .arg(id));
+    ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [](QWidget* w) {
+                     EXPECT_EQ(Control<QComboBox>(w, "cmbDisquera")->currentIndex(), -1);
+                     // Shown as the player takes it.
+                     EXPECT_TRUE(Control<QCheckBox>(w, "chkFade")->isChecked());
+                     EXPECT_EQ(Control<QSlider>(w, "slFadeOut")->value(), 1000);
+                     Escribir(w, "edTitulo", "Tocado");
+                     Clic(w, "btnAceptar");
+                 }}});
+    EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+        << Guion().TextosDeMensajes().join("\n").toStdString();
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT CONCAT_WS('|', Titulo, ID_Disquera, Disquera) FROM audio "
+                             "WHERE ID = %1")
+                  .arg(id))
+            .toString(),
+        "Tocado|99|Vieja");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CONCAT_WS('|', FadeTimeMS, PuntoPisadaDefault) FROM "
+                                   "AudioArchivos WHERE ID_Audio = %1")
+                        .arg(id))
+                  .toString(),
+              "5000|1.5");
 }
 
 // The automation text shows in blue the placeholders that the guide expands in an event's line,
@@ -617,6 +663,33 @@ TEST_F(VentanasCancionesTest, ExportarDondeNoSePuedeEscribirAvisaYLaVentanaSigue
         }
     }
     QFile::setPermissions(soloLectura, permisos);
+}
+
+// The printed song list: its title and the songs the grid shows, without a page footer (no
+// "Impreso el ...", no "Página n de m").
+TEST_F(VentanasCancionesTest, ListadoImpresoSinPieDePagina)
+{
+    const int ana = Artista("Ana");
+    CancionDe("Uno impreso", ana);
+    CancionDe("Dos impreso", ana);
+    auto* lista = Hospedar<TfrmCanciones>();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is needed to read the printed listing";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("canciones.pdf"));
+    lista->PrepararListado()->ImprimirPDF(pdf);
+    if (qEnvironmentVariableIsSet("ZEL_GUARDAR_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("ZEL_GUARDAR_PDF"));
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texto.contains(QStringLiteral("Listado de canciones"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Uno impreso"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Dos impreso"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Impreso el"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Página"))) << texto.toStdString();
 }
 
 TEST_F(VentanasCancionesTest, PrimeraPantallaYLuegoLaListaCompleta)
