@@ -704,8 +704,15 @@ void TfrmEditaProgramacion::ActualizarDetalles()
     }
     m_historia->Cerrar();
     const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
-    if (!f)
+    if (!f) {
+        // An emptied day: the clock shows an hour with nothing scheduled, not the rows removed.
+        if (m_lista->NumeroDeFilas() == 0) {
+            m_pieReloj->DibujarReloj({});
+            m_horaReloj = -1;
+            m_pnlRelojCaption->clear();
+        }
         return;
+    }
     // A row without a table and a vestidura have no history of their own to follow.
     if (!f->TablaNula && !f->EsVestidura)
         MostrarHistoria();

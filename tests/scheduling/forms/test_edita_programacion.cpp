@@ -1137,7 +1137,7 @@ TEST_F(EditaProgramacionTest, ColumnasDeRolesYOcultasEnElSelector)
 
 // The day's columns stand in their designed order (the hour's sum on air under the durations),
 // each hour's group row names its hour with two digits, and "Quitar" is offered while the grid
-// has rows.
+// has rows; an emptied day keeps no clock.
 TEST_F(EditaProgramacionTest, ColumnasEnOrdenHorasConDosDigitosYQuitarConFilas)
 {
     Fila(7, 1, "Nube");
@@ -1163,6 +1163,9 @@ TEST_F(EditaProgramacionTest, ColumnasEnOrdenHorasConDosDigitosYQuitarConFilas)
     quitar->trigger();
     EXPECT_EQ(f->Lista()->NumeroDeFilas(), 0);
     EXPECT_FALSE(quitar->isEnabled());
+    // The clock shows nothing scheduled, not the removed rows.
+    ASSERT_EQ(f->pieReloj()->Pastel().size(), 1);
+    EXPECT_EQ(f->pieReloj()->Pastel().first().Caption, "No programado");
     CapturarSiSePide(f.get(), "12-dia-vacio");
     CerrarCancelando(f.get());
     EXPECT_EQ(Instantanea().size(), antes.size() + 1);
