@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -669,7 +670,9 @@ void TfrmEditaProgramacion::RecargarProgramacion(qint64 id)
     const QModelIndex filaArriba =
         grupoArriba ? v->model()->index(0, columnaID, arriba) : arriba.siblingAtColumn(columnaID);
     const qint64 idArriba = filaArriba.isValid() ? filaArriba.data(Qt::EditRole).toLongLong() : -1;
+    // The panes follow the rows again also when the reload fails.
     m_cargado = false;
+    const auto cargado = qScopeGuard([this] { m_cargado = true; });
     Sesion()->Recargar();
     m_lista->Refrescar();
     AplicarExpansion(expansion);
@@ -783,9 +786,11 @@ void TfrmEditaProgramacion::LocalizarSalto(qint64 id)
 {
     if (id < 0 || !m_lista->FilaActual() || id == Foco())
         return;
-    m_cargado = false;
-    m_lista->Localizar(int(id));
-    m_cargado = true;
+    {
+        m_cargado = false;
+        const auto cargado = qScopeGuard([this] { m_cargado = true; });
+        m_lista->Localizar(int(id));
+    }
     ActualizarDetalles();
 }
 

@@ -627,6 +627,29 @@ TEST_F(EditaProgramacionTest, SaltosQueNoSePuedenLeerSeDicenYElEditorSigue)
     CerrarCancelando(f.get());
 }
 
+// An edit whose statement and reload both fail (the table is gone) is shown; once the table is
+// back the panes follow the focused row again.
+TEST_F(EditaProgramacionTest, TrasUnaRecargaFallidaLosPanelesSiguenALaFila)
+{
+    auto f = EditorEn("Sol");
+    auto* temporizador = f->findChild<QTimer*>(QStringLiteral("tmrHistoria"));
+    ASSERT_NE(temporizador, nullptr);
+    Sql("RENAME TABLE programaciones TO programaciones_fuera");
+    auto devolver =
+        qScopeGuard([this] { Sql("RENAME TABLE programaciones_fuera TO programaciones"); });
+    Guion().mensajes.clear();
+    Guion().respuestas = {mrYes};
+    f->findChild<QAction*>("actQuitar")->trigger();
+    EXPECT_FALSE(Guion().mensajes.empty());
+    EXPECT_TRUE(f->isVisible());
+    Sql("RENAME TABLE programaciones_fuera TO programaciones");
+    devolver.dismiss();
+    temporizador->stop();
+    f->Lista()->Localizar(int(Id("Rio")));
+    EXPECT_TRUE(temporizador->isActive());
+    CerrarCancelando(f.get());
+}
+
 // The grid's layout is stored at close and comes back, still grouped by hour in the day's order;
 // "Ajustar  ancho de columnas" fits the columns to their texts; "Restaurar columnas" (after its
 // question) erases the stored layout, stores nothing at close and leaves through the cancel
