@@ -242,12 +242,12 @@ void Respaldar(const QString& herramienta, const TArchivoDeCuenta& cuenta, const
 // The backup's own folder for its dumps, beside the archive (where the user made room for the
 // backup; the system's temporary folder may be a small file system in memory): a new hidden
 // folder that only the user may read, removed with everything in it on every exit. Nothing else
-// in the archive's folder is read, written or deleted.
+// in the archive's folder is read, written or deleted, but such folders of backups cut off.
 class TCarpetaDeDumps
 {
 public:
     explicit TCarpetaDeDumps(const QString& carpetaDelArchivo)
-        : m_carpeta(QDir(carpetaDelArchivo).filePath(QStringLiteral(".zel_respaldo_XXXXXX")))
+        : m_carpeta(PlantillaTrasLimpiar(carpetaDelArchivo))
     {
         if (!m_carpeta.isValid())
             throw EInOutError(
@@ -257,6 +257,21 @@ public:
     QString Ruta() const { return m_carpeta.path(); }
 
 private:
+    // The folder's name pattern. A backup cut off (the program killed) leaves its folder behind;
+    // one untouched for a day is no other backup's running now, and goes first.
+    static QString PlantillaTrasLimpiar(const QString& carpetaDelArchivo)
+    {
+        const QDateTime limite = QDateTime::currentDateTime().addDays(-1);
+        const QFileInfoList viejas =
+            QDir(carpetaDelArchivo)
+                .entryInfoList({QStringLiteral(".zel_respaldo_*")},
+                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QFileInfo& f : viejas)
+            if (f.lastModified() < limite)
+                QDir(f.absoluteFilePath()).removeRecursively();
+        return QDir(carpetaDelArchivo).filePath(QStringLiteral(".zel_respaldo_XXXXXX"));
+    }
+
     QTemporaryDir m_carpeta;
 };
 

@@ -34,6 +34,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -759,6 +760,25 @@ TEST_F(RespaldoTest, UnSQLDelUsuarioEnLaCarpetaNoSeTocaNiSeEmpaca)
         EXPECT_TRUE(LeerArchivo(extraidos[0]).contains("INSERT INTO `canciones`"));
     }
     QDir(herramientas).removeRecursively();
+}
+
+// A backup cut off earlier left its dump folder beside the archive: the next backup there removes
+// it once a day old, and leaves a newer one (another computer's backup may be running) alone.
+TEST_F(RespaldoTest, LaCarpetaDeUnRespaldoInterrumpidoSeBorraAlDia)
+{
+    const QString vieja = carpeta + "/.zel_respaldo_viejo1";
+    const QString nueva = carpeta + "/.zel_respaldo_nuevo1";
+    for (const QString& c : {vieja, nueva}) {
+        QDir().mkpath(c);
+        EscribirArchivo(c + "/" + NombreBD() + ".sql", "-- a medias\n");
+    }
+    // Two days untouched.
+    const timeval hace = {time(nullptr) - 2 * 24 * 3600, 0};
+    const timeval veces[2] = {hace, hace};
+    ASSERT_EQ(utimes(QFile::encodeName(vieja).constData(), veces), 0);
+    ASSERT_TRUE(RespaldarBD(Dialogos(), Host(), NombreBD(), carpeta + "/r.qb7"));
+    EXPECT_FALSE(QFileInfo::exists(vieja));
+    EXPECT_TRUE(QFileInfo::exists(nueva + "/" + NombreBD() + ".sql"));
 }
 
 TEST_F(RespaldoTest, UnaRestauracionQueFallaConservaLaBase)

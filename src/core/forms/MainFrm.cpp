@@ -257,8 +257,11 @@ void TfrmMain::CrearMenu()
     m_mnuDebug->setObjectName(QStringLiteral("mnuDebug"));
     auto* recalcular = m_mnuDebug->addAction(QStringLiteral("Recalcular programaciones por audio"));
     recalcular->setObjectName(QStringLiteral("mnuRecalcularProgramacionesPorAudio"));
-    // Long work: the progress window with "Cancelar", the program busy meanwhile.
+    // Long work: the progress window with "Cancelar", the program busy meanwhile. Like every
+    // action, refused while other work runs.
     connect(recalcular, &QAction::triggered, this, [this] {
+        if (Ocupado())
+            return;
         TTrabajoVentana({m_panel2}).Ejecutar([this](const TContextoTrabajo& c) {
             m_flujo->RecalcularProgramacionesPorAudio(c);
         });
@@ -266,6 +269,8 @@ void TfrmMain::CrearMenu()
     auto* masiva = m_mnuDebug->addAction(QStringLiteral("Edicion Masiva"));
     masiva->setObjectName(QStringLiteral("actEdicionMasiva"));
     connect(masiva, &QAction::triggered, this, [this] {
+        if (Ocupado())
+            return;
         SinFalla(
             [this] { m_flujo->AbrirSubsistema(QStringLiteral("actEdicionMasiva"), m_panel2); });
     });

@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -669,7 +670,9 @@ void TfrmEditaProgramacion::RecargarProgramacion(qint64 id)
     const QModelIndex filaArriba =
         grupoArriba ? v->model()->index(0, columnaID, arriba) : arriba.siblingAtColumn(columnaID);
     const qint64 idArriba = filaArriba.isValid() ? filaArriba.data(Qt::EditRole).toLongLong() : -1;
+    // The panes follow the rows again also when the reload fails.
     m_cargado = false;
+    const auto cargado = qScopeGuard([this] { m_cargado = true; });
     Sesion()->Recargar();
     m_lista->Refrescar();
     AplicarExpansion(expansion);
@@ -704,8 +707,15 @@ void TfrmEditaProgramacion::ActualizarDetalles()
     }
     m_historia->Cerrar();
     const TFilaDia* f = Sesion() ? Sesion()->Fila(Foco()) : nullptr;
-    if (!f)
+    if (!f) {
+        // An emptied day: the clock shows an hour with nothing scheduled, not the rows removed.
+        if (m_lista->NumeroDeFilas() == 0) {
+            m_pieReloj->DibujarReloj({});
+            m_horaReloj = -1;
+            m_pnlRelojCaption->clear();
+        }
         return;
+    }
     // A row without a table and a vestidura have no history of their own to follow.
     if (!f->TablaNula && !f->EsVestidura)
         MostrarHistoria();
@@ -776,9 +786,11 @@ void TfrmEditaProgramacion::LocalizarSalto(qint64 id)
 {
     if (id < 0 || !m_lista->FilaActual() || id == Foco())
         return;
-    m_cargado = false;
-    m_lista->Localizar(int(id));
-    m_cargado = true;
+    {
+        m_cargado = false;
+        const auto cargado = qScopeGuard([this] { m_cargado = true; });
+        m_lista->Localizar(int(id));
+    }
     ActualizarDetalles();
 }
 

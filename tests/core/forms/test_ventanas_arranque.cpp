@@ -328,14 +328,34 @@ TEST_F(ArranqueVentanasTest, SinPermisoDeProgramacionNoSeProgramaYOcupadoCalla)
     EXPECT_TRUE(Guion().mensajes.empty());
     main->ActualizarMenus();
     EXPECT_FALSE(main->Ocupado());
-    // Any long work of the program keeps the menu quiet too.
+    // Any long work of the program keeps the menu quiet too, the developer menu's items included.
+    Sql("INSERT INTO programaciones (Fecha, Hora, Tabla, ID_Cancion, EsVestidura) "
+        "VALUES ('2000-01-01', 1, 'audio', 7, 0)");
+    int masiva = 0;
+    VentanasSubsistemas().Acciones.insert("actEdicionMasiva", [&](QWidget*) { ++masiva; });
+    const auto porAudio = [this] {
+        return Valor("SELECT COUNT(*) FROM ProgramacionesPorAudio").toInt();
+    };
+    const auto debug = [this](const char* nombre) {
+        auto* accion = main->findChild<QAction*>(nombre);
+        ASSERT_NE(accion, nullptr) << nombre;
+        accion->trigger();
+    };
     {
         TGuardaTrabajoEnCurso trabajo;
         EXPECT_TRUE(main->Ocupado());
         EXPECT_FALSE(main->EjecutarAccion("actCanciones"));
+        debug("mnuRecalcularProgramacionesPorAudio");
+        debug("actEdicionMasiva");
+        EXPECT_EQ(porAudio(), 0);
+        EXPECT_EQ(masiva, 0);
         EXPECT_TRUE(Guion().mensajes.empty());
     }
     EXPECT_FALSE(main->Ocupado());
+    debug("mnuRecalcularProgramacionesPorAudio");
+    debug("actEdicionMasiva");
+    EXPECT_EQ(porAudio(), 1);
+    EXPECT_EQ(masiva, 1);
 }
 
 // The "Reportes" menu hosts each report and the chart in the main window, one at a time.

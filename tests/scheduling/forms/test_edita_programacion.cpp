@@ -627,6 +627,29 @@ TEST_F(EditaProgramacionTest, SaltosQueNoSePuedenLeerSeDicenYElEditorSigue)
     CerrarCancelando(f.get());
 }
 
+// An edit whose statement and reload both fail (the table is gone) is shown; once the table is
+// back the panes follow the focused row again.
+TEST_F(EditaProgramacionTest, TrasUnaRecargaFallidaLosPanelesSiguenALaFila)
+{
+    auto f = EditorEn("Sol");
+    auto* temporizador = f->findChild<QTimer*>(QStringLiteral("tmrHistoria"));
+    ASSERT_NE(temporizador, nullptr);
+    Sql("RENAME TABLE programaciones TO programaciones_fuera");
+    auto devolver =
+        qScopeGuard([this] { Sql("RENAME TABLE programaciones_fuera TO programaciones"); });
+    Guion().mensajes.clear();
+    Guion().respuestas = {mrYes};
+    f->findChild<QAction*>("actQuitar")->trigger();
+    EXPECT_FALSE(Guion().mensajes.empty());
+    EXPECT_TRUE(f->isVisible());
+    Sql("RENAME TABLE programaciones_fuera TO programaciones");
+    devolver.dismiss();
+    temporizador->stop();
+    f->Lista()->Localizar(int(Id("Rio")));
+    EXPECT_TRUE(temporizador->isActive());
+    CerrarCancelando(f.get());
+}
+
 // The grid's layout is stored at close and comes back, still grouped by hour in the day's order;
 // "Ajustar  ancho de columnas" fits the columns to their texts; "Restaurar columnas" (after its
 // question) erases the stored layout, stores nothing at close and leaves through the cancel
@@ -1137,7 +1160,7 @@ TEST_F(EditaProgramacionTest, ColumnasDeRolesYOcultasEnElSelector)
 
 // The day's columns stand in their designed order (the hour's sum on air under the durations),
 // each hour's group row names its hour with two digits, and "Quitar" is offered while the grid
-// has rows.
+// has rows; an emptied day keeps no clock.
 TEST_F(EditaProgramacionTest, ColumnasEnOrdenHorasConDosDigitosYQuitarConFilas)
 {
     Fila(7, 1, "Nube");
@@ -1163,6 +1186,9 @@ TEST_F(EditaProgramacionTest, ColumnasEnOrdenHorasConDosDigitosYQuitarConFilas)
     quitar->trigger();
     EXPECT_EQ(f->Lista()->NumeroDeFilas(), 0);
     EXPECT_FALSE(quitar->isEnabled());
+    // The clock shows nothing scheduled, not the removed rows.
+    ASSERT_EQ(f->pieReloj()->Pastel().size(), 1);
+    EXPECT_EQ(f->pieReloj()->Pastel().first().Caption, "No programado");
     CapturarSiSePide(f.get(), "12-dia-vacio");
     CerrarCancelando(f.get());
     EXPECT_EQ(Instantanea().size(), antes.size() + 1);
