@@ -946,15 +946,41 @@ void TCancion::ActualizarProgramaciones(int id)
                     s + QStringLiteral(" AND p.Fecha >= DATE(NOW())"));
     if (Archivos.size() != 1)
         return;
+    // The rows take the points of the song's file that this edit changed (all of them for a
+    // file new to the song); what the day editor set on a row for a value left as it was stays.
     const TArchivoCancion& a = Archivos.first();
-    const int segundos = int(a.Duracion.value_or(0));
+    const QHash<int, QVariantList>& cargados = m_cargados.value(kTablaArchivos);
+    const QVariantList antes = cargados.size() == 1 ? cargados.value(a.ID) : QVariantList();
+    const QVariantList ahora = ValoresDe(a, false);
+    const auto cambio = [&](const QString& columna) {
+        const int i = int(kColumnasArchivo.indexOf(columna));
+        return i >= antes.size() || antes[i] != ahora[i];
+    };
+    QStringList asignaciones;
+    QVariantList valores;
+    const auto poner = [&](const QString& columna, const QString& asignacion,
+                           const QVariant& valor) {
+        if (!cambio(columna))
+            return;
+        asignaciones << asignacion;
+        valores << valor;
+    };
+    poner(QStringLiteral("Duracion"), QStringLiteral("p.Duracion = SEC_TO_TIME(?)"),
+          int(a.Duracion.value_or(0)));
+    poner(QStringLiteral("PuntoPisadaDefault"), QStringLiteral("p.PuntoPisada = ?"),
+          a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1);
+    poner(QStringLiteral("Cue"), QStringLiteral("p.Cue = ?"), a.Cue);
+    poner(QStringLiteral("FadeTimeMS"), QStringLiteral("p.FadeTimeMS = ?"), Variante(a.FadeTimeMS));
+    poner(QStringLiteral("PisadaVolAudioPrincipal"),
+          QStringLiteral("p.PisadaVolAudioPrincipal = ?"), a.PisadaVolAudioPrincipal);
+    if (asignaciones.isEmpty())
+        return;
     TTSMZQuery q(m_coneccion);
-    q.SetSQL(QStringLiteral("UPDATE Programaciones p SET p.Duracion = SEC_TO_TIME(?), "
-                            "p.PuntoPisada = ?, p.Cue = ?, p.FadeTimeMS = ?, "
-                            "p.PisadaVolAudioPrincipal = ? WHERE p.tabla = \"audio\" AND "
-                            "p.ID_Cancion = ? AND p.Fecha >= DATE(NOW())"));
-    q.ExecSQL({segundos, a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1, a.Cue,
-               Variante(a.FadeTimeMS), a.PisadaVolAudioPrincipal, id});
+    q.SetSQL(QStringLiteral("UPDATE Programaciones p SET ") +
+             asignaciones.join(QStringLiteral(", ")) +
+             QStringLiteral(" WHERE p.tabla = \"audio\" AND p.ID_Cancion = ? AND p.Fecha >= "
+                            "DATE(NOW())"));
+    q.ExecSQL(valores << id);
 }
 
 // ---- The song editor

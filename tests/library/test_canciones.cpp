@@ -283,6 +283,42 @@ TEST_F(CancionesTest, EditarLlevaLosCambiosALasProgramacionesDeHoyEnAdelante)
         QStringList({"viejo|00:09:00", "Tercera|00:09:00", "Tercera|00:09:00"}));
 }
 
+// The day editor's points of a scheduled row (a transition edited there) stay when the song is
+// saved with its file's points as they were; a point the edit changed reaches the rows, alone.
+TEST_F(CancionesTest, GuardarSinTocarLosPuntosConservaLosDeLasProgramaciones)
+{
+    const int id = Guardada("Puntos");
+    {
+        TCancion c(Coneccion(), *guion);
+        c.Cargar(id);
+        c.AgregarArchivo(Audio("una.wav"), false);
+        c.Archivos[0].Duracion = 125;
+        c.Archivos[0].Cue = 120;
+        c.Archivos[0].PuntoPisadaDefault = 110;
+        c.Guardar();
+    }
+    Programar(id, QDate::currentDate().addDays(1));
+    Sql("UPDATE Programaciones SET Duracion = '00:02:03', Cue = 118, PuntoPisada = 100, "
+        "FadeTimeMS = 900, PisadaVolAudioPrincipal = 30");
+    const QString filas = "SELECT CONCAT_WS('|', Titulo, Duracion, Cue, PuntoPisada, FadeTimeMS, "
+                          "PisadaVolAudioPrincipal) FROM Programaciones";
+    TCancion c(Coneccion(), *guion);
+    c.Cargar(id);
+    ASSERT_EQ(c.Archivos.size(), 1);
+    c.Asignar("Titulo", "Otro título");
+    QStringList razones;
+    ASSERT_TRUE(c.Validar(razones)) << razones.join("|").toStdString();
+    c.Guardar();
+    EXPECT_EQ(Columna(Db(), filas), QStringList{"Otro título|00:02:03|118|100|900|30"});
+
+    TCancion d(Coneccion(), *guion);
+    d.Cargar(id);
+    d.Archivos[0].Cue = 121;
+    ASSERT_TRUE(d.Validar(razones)) << razones.join("|").toStdString();
+    d.Guardar();
+    EXPECT_EQ(Columna(Db(), filas), QStringList{"Otro título|00:02:03|121|100|900|30"});
+}
+
 TEST_F(CancionesTest, UnGuardadoFallidoNoQuitaNadaALaCancion)
 {
     const int id = Guardada("Firme");
