@@ -186,10 +186,15 @@ void TFrmInicio::FormCreate()
 {
     TFrmBtnPanel::FormCreate();
     m_flujo->AlAbrir();
-    AbrirLista();
-    ActualizarListaDeSiglas();
-    if (m_flujo->ImportarListaVieja(ObtenerCarpetaPrograma()))
+    try {
         AbrirLista();
+        ActualizarListaDeSiglas();
+        if (m_flujo->ImportarListaVieja(ObtenerCarpetaPrograma()))
+            AbrirLista();
+    } catch (const EConexionPerdida&) {
+        // The catalogue's server is gone and does not come back: the window opens all the same,
+        // and showing it tries the list again and tells why.
+    }
     setWindowTitle(QStringLiteral(ZEL_APP_TITLE) + QStringLiteral(" v") + ObtenerVersion());
     // Its own letters at 10; the open broadcaster's size setting stays as it is.
     if (dmZEL)
