@@ -75,6 +75,7 @@ struct TCacheCandidatas::TSesion
     };
 
     QPointer<TZConnection> coneccion; // null once the session is gone
+    quint64 sesionServidor = 0;       // the connection's server session the tables live on
     QString ultima;                   // the candidate table handed out last on the session
     QHash<QString, TViva> vivas;      // by category and grouping
     quint64 generacionDatos = 0;
@@ -264,11 +265,14 @@ bool TCacheCandidatas::AgrupaPorArtista(TZConnection* s, int categoria)
 
 TCacheCandidatas::TSesion& TCacheCandidatas::Datos(TZConnection* coneccion)
 {
+    // A connection the server closed is opened again on a new session, without the tables.
+    const quint64 sesion = coneccion->SesionVigente();
     auto& c = m_sesiones[coneccion];
-    if (!c || c->coneccion.isNull()) {
+    if (!c || c->coneccion.isNull() || c->sesionServidor != sesion) {
         // A new session (possibly at the address of one that is gone).
         c = std::make_shared<TSesion>();
         c->coneccion = coneccion;
+        c->sesionServidor = sesion;
     }
     if (c->generacionDatos != m_generacion) {
         c->restringidos.clear();
@@ -291,7 +295,10 @@ TCacheCandidatas::TSesion& TCacheCandidatas::DatosConValores(TZConnection* s)
 QString TCacheCandidatas::Ultima(TZConnection* coneccion) const
 {
     const auto it = m_sesiones.constFind(Sesion(coneccion));
-    return it == m_sesiones.constEnd() || (*it)->coneccion.isNull() ? QString() : (*it)->ultima;
+    return it == m_sesiones.constEnd() || (*it)->coneccion.isNull() ||
+                   (*it)->sesionServidor != (*it)->coneccion->Sesion()
+               ? QString()
+               : (*it)->ultima;
 }
 
 void TCacheCandidatas::Olvidar(TZConnection* coneccion)
@@ -306,7 +313,8 @@ void TCacheCandidatas::Olvidar(TZConnection* coneccion)
             tablas << v.nombreServidor;
     if ((*it)->valores)
         tablas << QLatin1String(kTablaValores);
-    const bool viva = !(*it)->coneccion.isNull() && s->Connected();
+    const bool viva =
+        !(*it)->coneccion.isNull() && s->Connected() && (*it)->sesionServidor == s->Sesion();
     if ((*it)->archivos)
         tablas << QLatin1String(kTablaArchivos);
     m_sesiones.erase(it);

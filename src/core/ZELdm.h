@@ -229,6 +229,10 @@ public:
                             TZConnection* coneccion = nullptr);
     void DesbloquearProceso(const TIdentidadProceso& quien, const QString& proceso,
                             const QString& extra, TZConnection* coneccion = nullptr);
+    // Whether this connection's hold of the lock was lost with its session (the server released
+    // it): the work under it stops, and releasing it sends nothing.
+    bool BloqueoPerdido(const TIdentidadProceso& quien, const QString& proceso,
+                        const QString& extra, TZConnection* coneccion = nullptr) const;
     // After a login: the locks of this user or this computer whose holder is no longer running.
     void DesbloquearProcesosDeUsuario(TZConnection* coneccion = nullptr);
     // This computer's address as the locks record it.

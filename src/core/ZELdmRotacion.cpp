@@ -182,14 +182,18 @@ void TDiarioRotacion::RestaurarInterrumpidas(TdmZEL& dm, TZConnection* coneccion
                 QStringLiteral("SELECT IFNULL(GET_LOCK(%1, 0), 0) AS Tomado").arg(candado),
                 QStringLiteral("Tomado"), 0) != 1)
             continue;
+        TEstadoDeSesion estado(coneccion, QStringLiteral("candado:") + candado,
+                               QStringLiteral("el uso exclusivo de la programación del ") + extra);
         try {
             Recuperar(coneccion, extra);
             cambio = true;
         } catch (...) {
-            EjecutarSQL(coneccion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+            if (estado.Soltar())
+                EjecutarSQL(coneccion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
             throw;
         }
-        EjecutarSQL(coneccion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+        if (estado.Soltar())
+            EjecutarSQL(coneccion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
     }
     if (cambio)
         Olvidar(dm, coneccion);

@@ -146,6 +146,19 @@ QString CandadoDe(const QString& proceso, const QString& extra)
     return CandadoDeProcesoSQL(TextoSQL(proceso), TextoSQL(extra));
 }
 
+// A holder's process lock as its connection holds it (TZConnection::RetenerEstado).
+QString EstadoDeCandado(const TIdentidadProceso& quien, const QString& proceso,
+                        const QString& extra)
+{
+    return QStringLiteral("proceso:%1|%2|%3|%4")
+        .arg(QString::number(quien.idUsuario), quien.ip, proceso, extra);
+}
+
+QString DescripcionDeCandado(const QString& proceso, const QString& extra)
+{
+    return QStringLiteral("el bloqueo del proceso ") + proceso + QStringLiteral(" de ") + extra;
+}
+
 // What the rows of this program carry in MAC: this computer's MAC (empty when it has none, but
 // never NULL, which is how older programs leave it).
 QString MarcaDeServidor()
@@ -297,6 +310,14 @@ bool TdmZEL::IntentarBloquearProceso(const TIdentidadProceso& quien, const QStri
         }
         return false;
     }
+    // From here the session holds the item: a connection lost meanwhile stops whoever relies on
+    // it.
+    const QString estado = EstadoDeCandado(quien, proceso, extra);
+    s->RetenerEstado(estado, DescripcionDeCandado(proceso, extra));
+    const auto soltar = [&] {
+        if (s->SoltarEstado(estado))
+            ::EjecutarSQL(s, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+    };
     bool tomado = false;
     try {
         // Nobody else holds the server lock: rows of this program's kind are of dead holders.
@@ -326,14 +347,24 @@ bool TdmZEL::IntentarBloquearProceso(const TIdentidadProceso& quien, const QStri
                     QString(), true) > 0;
         }
     } catch (...) {
-        ::EjecutarSQL(s, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+        try {
+            soltar();
+        } catch (const std::exception& e) {
+            LogSilentExcept(QStringLiteral("TdmZEL.IntentarBloquearProceso"), e);
+        }
         throw;
     }
     if (tomado)
         return true;
-    ::EjecutarSQL(s, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+    soltar();
     ProcesoBloqueado(quien, proceso, usuario, extra, ip, s);
     return false;
+}
+
+bool TdmZEL::BloqueoPerdido(const TIdentidadProceso& quien, const QString& proceso,
+                            const QString& extra, TZConnection* coneccion) const
+{
+    return Sesion(coneccion)->EstadoPerdido(EstadoDeCandado(quien, proceso, extra));
 }
 
 void TdmZEL::DesbloquearProceso(const QString& proceso, const QString& extra,
@@ -346,6 +377,10 @@ void TdmZEL::DesbloquearProceso(const TIdentidadProceso& quien, const QString& p
                                 const QString& extra, TZConnection* coneccion)
 {
     TZConnection* s = Sesion(coneccion);
+    // A hold its session took with it: the server released the lock then, and the row is a dead
+    // holder's, which the next taker or a login clears.
+    if (!s->SoltarEstado(EstadoDeCandado(quien, proceso, extra)))
+        return;
     const QString candado = CandadoDe(proceso, extra);
     // Held on another connection: a second copy's, even under the same user and computer.
     if (EnOtraConexion(s, candado))

@@ -390,6 +390,9 @@ bool TFlujoAsignacion::Copiar(const TConjuntoAsignacion& origen, const TDestinoC
         EjecutarSQL(m_con, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + temporal);
         EjecutarSQL(m_con, QStringLiteral("CREATE TEMPORARY TABLE ") + temporal +
                                QStringLiteral(" ENGINE=MyISAM SELECT ") + otras + fuente);
+        const TEstadoDeSesion copia(m_con, QStringLiteral("tabla:") + temporal,
+                                    QStringLiteral("la copia temporal de la asignación que se "
+                                                   "estaba copiando"));
         EjecutarSQL(m_con, QStringLiteral("DELETE FROM ") + d.Tabla() + QStringLiteral(" WHERE ") +
                                d.Condicion());
         EjecutarSQL(m_con, QStringLiteral("INSERT INTO ") + d.Tabla() + QStringLiteral(" (") +

@@ -858,6 +858,23 @@ bool TEdicionDia::Cancelar(bool preguntar)
     if (preguntar && !Preguntar(QStringLiteral("¿Está seguro que desea cerrar?") + kCRLF +
                                 QStringLiteral("Se perderán todos los cambios")))
         return false;
+    // The day's lock went with a lost connection: the copy is not put back without it. The day
+    // stays as the edits left it, and so does its copy, offered to whoever opens the day next.
+    if (m_bloqueado &&
+        m_dm.BloqueoPerdido(m_contexto.identidad, QLatin1String(kProceso),
+                            m_fecha.toString(QStringLiteral("yyyy-MM-dd")), m_coneccion)) {
+        m_dialogos.Mensaje(
+            QStringLiteral("Se perdió la conexión con el servidor y con ella el bloqueo de la "
+                           "programación del día ") +
+                DiaMesAnio(m_fecha) +
+                QStringLiteral(", así que no se restauró: quedó con los cambios hechos hasta "
+                               "ahora. Su copia se conserva y al volver a abrir el día se ofrecerá "
+                               "restaurarla."),
+            TTipoMensaje::Advertencia, mbOK);
+        m_terminado = true;
+        Desbloquear();
+        return true;
+    }
     // A change made outside the editor since it was opened (someone else's save) is never
     // undone by putting the copy back.
     VerificarAjenos(false);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -46,10 +47,16 @@ public:
         EjecutarSQL(m_coneccion,
                     QStringLiteral("CREATE TEMPORARY TABLE ") + m_tabla +
                         QStringLiteral(" SELECT * FROM Programaciones WHERE Fecha = ") + m_dia);
+        m_estado.emplace(m_coneccion, QStringLiteral("tabla:") + m_tabla,
+                         QStringLiteral("la copia temporal de la programación del día antes de "
+                                        "importar la guía comercial"));
         m_filas = ObtenerEnteroSQL(m_coneccion, QStringLiteral("SELECT COUNT(*) FROM ") + m_tabla);
     }
     ~TRespaldoDelDia()
     {
+        // A copy lost with its session is gone already.
+        if (m_estado && !m_estado->Soltar())
+            return;
         try {
             EjecutarSQL(m_coneccion, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + m_tabla);
         } catch (...) {
@@ -78,6 +85,7 @@ private:
     QString m_dia;
     QString m_tabla;
     int m_filas = 0;
+    std::optional<TEstadoDeSesion> m_estado; // the copy, a temporary table of the session
 };
 
 } // namespace

@@ -50,6 +50,9 @@ public:
             throw EProcesoBloqueado(QStringLiteral("La tabla de trabajo ") +
                                     TdmZEL::NombreTablaNuevaProgramacion(fecha) +
                                     QStringLiteral(" está en uso"));
+        m_estado.emplace(m_sesion, QStringLiteral("candado:") + m_candado,
+                         QStringLiteral("el uso exclusivo de la tabla de trabajo ") +
+                             TdmZEL::NombreTablaNuevaProgramacion(fecha));
         try {
             m_dm.CrearTablaNuevaProgramacion(m_sesion, m_fecha);
         } catch (...) {
@@ -73,6 +76,9 @@ public:
 private:
     void Soltar()
     {
+        // A lock lost with its session was released by the server.
+        if (!m_estado || !m_estado->Soltar())
+            return;
         try {
             EjecutarSQL(m_sesion, QStringLiteral("DO RELEASE_LOCK(%1)").arg(m_candado));
         } catch (const std::exception&) {
@@ -81,7 +87,8 @@ private:
     TdmZEL& m_dm;
     TZConnection* m_sesion;
     QDate m_fecha;
-    QString m_candado; // SQL expression of the server lock's name
+    QString m_candado;                       // SQL expression of the server lock's name
+    std::optional<TEstadoDeSesion> m_estado; // the server lock, held by the session
 };
 
 } // namespace

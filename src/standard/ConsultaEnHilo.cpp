@@ -44,6 +44,8 @@ void TConsultaEnHilo::Leer(const std::shared_ptr<TLectura>& l)
         c.SetPassword(l->password);
         c.SetPort(l->puerto);
         c.Properties() = l->propiedades;
+        // Stopping the read ends this connection on the server: it does not read again.
+        c.SetReabrir(false);
         c.Connect();
         const qulonglong id =
             ObtenerValorSQL(&c, QStringLiteral("SELECT CONNECTION_ID()")).toULongLong();

@@ -10,21 +10,40 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "tsmExcepciones.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QDate;
 class QDateTime;
+class QSqlError;
 class TDataSet;
 
 // ---------------------------------------------------------------------------------------------
 // Connection
 
+// The connection to the server was lost and could not be opened again, or it was lost while a
+// statement ran that cannot simply run again (it may have been applied).
+ZEL_EXCEPTION_CLASS(EConexionPerdida, EDatabaseError)
+// The connection was lost together with something only its session held (TEstadoDeSesion): the
+// work that relied on it stops.
+ZEL_EXCEPTION_CLASS(ESesionPerdida, EConexionPerdida)
+
 // A named connection to a MySQL server (QMYSQL driver). Every connect runs the session set-up
-// (sql_mode, utf8mb4) and refuses a server that compares table names by case. The underlying
-// QSqlDatabase is removed when the object dies; queries that still point at it then refuse to
-// run (they hold a QPointer).
+// (sql_mode, utf8mb4, one statement per call) and refuses a server that compares table names by
+// case. The underlying QSqlDatabase is removed when the object dies; queries that still point at
+// it then refuse to run (they hold a QPointer).
+//
+// A connection the server closed (its idle time-out, a restart, KILL, a dropped network) is
+// opened again by the next statement, with the same session: the set-up above and, after it,
+// every session setting a statement made since the program connected it (SET, USE), in their
+// order. The statement that found the connection lost runs once more when that is safe: a read,
+// or a statement that never reached the server. What only the lost session held (a server lock,
+// a temporary table, an open transaction, statements that must run whole on one session) is not
+// taken back: while its holders have it registered (RetenerEstado, TEstadoDeSesion), the
+// statement raises ESesionPerdida naming it, and so does every later one until they let it go.
 class TZConnection : public QObject
 {
     Q_OBJECT
@@ -49,10 +68,51 @@ public:
     QStringList& Properties() { return m_propiedades; }
     const QStringList& Properties() const { return m_propiedades; }
 
-    // Connects (no-op when connected). Raises EDatabaseError with the server's message.
+    // Connects (no-op when connected). Raises EDatabaseError with the server's message; a
+    // connection lost before raises EConexionPerdida saying it could not be opened again.
     void Connect();
+    // Ends the session: what its holders registered is lost with it, and the session settings
+    // made by statements are forgotten (the next connect starts anew).
     void Disconnect();
+    // Connected by the program and not disconnected since. A connection the server closed still
+    // counts: the next statement opens it again.
     bool Connected() const;
+
+    // Whether a connection the server closed is opened again by the next statement (the
+    // default). A connection the program ends from another session to stop what it runs is not.
+    void SetReabrir(bool reabrir) { m_reabrir = reabrir; }
+
+    // The server session statements run on: a new number at every connect (also when a lost
+    // connection is opened again).
+    quint64 Sesion() const { return m_sesion; }
+    // The same after looking whether the server closed the connection, which is then opened
+    // again (raising as a statement would).
+    quint64 SesionVigente();
+
+    // Session-bound state (a server lock, a temporary table, statements that must run whole on
+    // one session), counted by key while its holders have it. A transaction begun by a statement
+    // (START TRANSACTION, BEGIN) is registered here by the connection itself until COMMIT or
+    // ROLLBACK. `descripcion` names it in the user's message ("el bloqueo del día ...").
+    void RetenerEstado(const QString& clave, const QString& descripcion);
+    // Lets one hold go. False when it was lost with an earlier session: nothing of it is left on
+    // the server to release, and the holder sends no statement for it.
+    bool SoltarEstado(const QString& clave);
+    // Whether a held state was lost with its session.
+    bool EstadoPerdido(const QString& clave) const;
+
+    // For the query class, around every statement it sends. Before: refuses while lost state is
+    // held and opens a connection that is closed or that the server closed. After a failure:
+    // false when the error is the statement's own; when the connection was lost, true once it
+    // is open again and the statement may run once more, otherwise it raises EConexionPerdida
+    // (ESesionPerdida). After success: notes transactions and session settings.
+    enum class TEnvio {
+        Lectura,   // runs again safely (SELECT, SHOW ...)
+        Escritura, // runs again only when it never reached the server
+        SinEnviar, // failed before anything ran (preparing a statement)
+    };
+    void PrepararSentencia(const QString& sql);
+    bool TrasFalla(const QSqlError& error, TEnvio envio, bool repetida, const QString& sql);
+    void SentenciaHecha(const QString& sql);
 
     // The Qt connection (valid while this object lives).
     QSqlDatabase& Db() { return m_db; }
@@ -66,6 +126,24 @@ signals:
     void BeforeDisconnect();
 
 private:
+    struct TEstado
+    {
+        QString clave;
+        QString descripcion;
+        int cuenta = 0;
+        bool perdido = false;
+    };
+    void Abrir();
+    // The session is gone: the Qt connection closes and every held state is lost.
+    void Perder(const QString& motivo);
+    bool HayEstadoPerdido() const;
+    // Raises ESesionPerdida when lost state is held.
+    void RevisarEstadoPerdido() const;
+    QString MensajeSesionPerdida() const;
+    QString MensajeConexionPerdida() const;
+    QString MensajeResultadoPerdido() const;
+    bool ServidorCerro();
+
     QString m_host, m_bd, m_usuario, m_password;
     QString m_protocolo = QStringLiteral("mysql-5");
     int m_puerto = 3306;
@@ -73,6 +151,33 @@ private:
     QString m_nombre;
     QSqlDatabase m_db;
     qint64 m_sentencias = 0;
+    quint64 m_sesion = 0;
+    bool m_perdida = false; // lost by the server, to be opened again
+    bool m_reabrir = true;
+    QString m_motivo; // why it was lost (the driver's message)
+    std::vector<TEstado> m_estados;
+    // Session settings made by statements, by what they set, in their order.
+    std::vector<std::pair<QString, QString>> m_ajustes;
+};
+
+// A session-bound state registered on its connection for as long as this lives (or until
+// Soltar).
+class TEstadoDeSesion
+{
+public:
+    TEstadoDeSesion(TZConnection* coneccion, QString clave, const QString& descripcion);
+    ~TEstadoDeSesion();
+    TEstadoDeSesion(const TEstadoDeSesion&) = delete;
+    TEstadoDeSesion& operator=(const TEstadoDeSesion&) = delete;
+    // Lets it go now (once): true when the session still has it, so the holder releases it on
+    // the server; false when it was lost with its session.
+    bool Soltar();
+    bool Perdido() const;
+
+private:
+    QPointer<TZConnection> m_coneccion;
+    QString m_clave;
+    bool m_suelto = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -343,7 +448,12 @@ protected:
     void BorrarRegistro(const std::vector<QVariant>& valores) override;
 
 private:
-    QSqlDatabase& BaseConectada();
+    // The connection's Qt database, ready for `sql` (opened again when the server closed it).
+    QSqlDatabase& BaseConectada(const QString& sql);
+    // After a failed statement: true when it runs once more (the connection was lost and is
+    // open again); raises when the loss stops it.
+    bool Repetir(const QSqlError& error, TZConnection::TEnvio envio, int intento,
+                 const QString& sql);
     [[noreturn]] void FallaSQL(const QString& sql, const QString& mensaje);
     QString CondicionDeClave(const std::vector<QVariant>& valores, QVariantList& params) const;
     void EjecutarConParametros(const QString& sql, const QVariantList& params);

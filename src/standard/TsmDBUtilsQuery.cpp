@@ -19,6 +19,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -266,15 +267,49 @@ void TTSMZQuery::SetConnection(TZConnection* c)
     m_tuvoConeccion = c != nullptr;
 }
 
-QSqlDatabase& TTSMZQuery::BaseConectada()
+namespace {
+// A statement that only reads: it runs again safely on a new session.
+bool EsLectura(const QString& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && (sql[i].isSpace() || sql[i] == u'('))
+        ++i;
+    const QStringView resto = QStringView(sql).mid(i);
+    for (const char* palabra : {"SELECT", "SHOW", "DESCRIBE", "DESC", "EXPLAIN", "WITH"}) {
+        const QLatin1String p(palabra);
+        if (resto.startsWith(p, Qt::CaseInsensitive) &&
+            (resto.size() == p.size() || !resto[p.size()].isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QSqlDatabase& TTSMZQuery::BaseConectada(const QString& sql)
 {
     if (!m_coneccion)
         throw EDatabaseError(
             m_tuvoConeccion ? ConNombre(QStringLiteral("La conexión del query ya fue liberada"))
                             : ConNombre(QStringLiteral("El query no tiene conexión")));
-    m_coneccion->Connect();
+    try {
+        m_coneccion->PrepararSentencia(sql);
+    } catch (const EConexionPerdida& e) {
+        zel::db::GuardarArchivoErrorSQL(e, sql);
+        throw;
+    }
     m_coneccion->ContarSentencia();
     return m_coneccion->Db();
+}
+
+bool TTSMZQuery::Repetir(const QSqlError& error, TZConnection::TEnvio envio, int intento,
+                         const QString& sql)
+{
+    try {
+        return m_coneccion && m_coneccion->TrasFalla(error, envio, intento > 0, sql);
+    } catch (const Exception& e) {
+        zel::db::GuardarArchivoErrorSQL(e, sql);
+        throw;
+    }
 }
 
 void TTSMZQuery::FallaSQL(const QString& sql, const QString& mensaje)
@@ -286,11 +321,21 @@ void TTSMZQuery::FallaSQL(const QString& sql, const QString& mensaje)
 
 void TTSMZQuery::InternalOpen()
 {
-    QSqlDatabase& db = BaseConectada();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(m_sql))
-        FallaSQL(m_sql, MensajeDe(q.lastError()));
+    const TZConnection::TEnvio envio =
+        EsLectura(m_sql) ? TZConnection::TEnvio::Lectura : TZConnection::TEnvio::Escritura;
+    std::optional<QSqlQuery> resultado;
+    for (int intento = 0;; ++intento) {
+        resultado.emplace(BaseConectada(m_sql));
+        resultado->setForwardOnly(true);
+        if (resultado->exec(m_sql))
+            break;
+        const QSqlError error = resultado->lastError();
+        resultado.reset();
+        if (!Repetir(error, envio, intento, m_sql))
+            FallaSQL(m_sql, MensajeDe(error));
+    }
+    m_coneccion->SentenciaHecha(m_sql);
+    QSqlQuery& q = *resultado;
     if (!q.isSelect())
         FallaSQL(m_sql, QStringLiteral("La sentencia no devolvió un conjunto de resultados"));
 
@@ -357,12 +402,23 @@ void TTSMZQuery::InternalOpen()
 
 void TTSMZQuery::ExecSQL()
 {
-    QSqlDatabase& db = BaseConectada();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(m_sql))
-        FallaSQL(m_sql, MensajeDe(q.lastError()));
-    m_filasAfectadas = q.numRowsAffected();
+    const TZConnection::TEnvio envio =
+        EsLectura(m_sql) ? TZConnection::TEnvio::Lectura : TZConnection::TEnvio::Escritura;
+    for (int intento = 0;; ++intento) {
+        QSqlError error;
+        {
+            QSqlQuery q(BaseConectada(m_sql));
+            q.setForwardOnly(true);
+            if (q.exec(m_sql)) {
+                m_filasAfectadas = q.numRowsAffected();
+                break;
+            }
+            error = q.lastError();
+        }
+        if (!Repetir(error, envio, intento, m_sql))
+            FallaSQL(m_sql, MensajeDe(error));
+    }
+    m_coneccion->SentenciaHecha(m_sql);
 }
 
 void TTSMZQuery::ExecSQL(const QVariantList& parametros)
@@ -380,17 +436,30 @@ QString TTSMZQuery::TablaDeActualizacion() const
 
 void TTSMZQuery::EjecutarConParametros(const QString& sql, const QVariantList& params)
 {
-    QSqlDatabase& db = BaseConectada();
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        FallaSQL(sql, MensajeDe(q.lastError()));
-    for (const QVariant& p : params)
-        q.addBindValue(ParaEnlazar(p));
-    if (!q.exec())
-        FallaSQL(sql, MensajeDe(q.lastError()));
-    m_filasAfectadas = q.numRowsAffected();
-    const QVariant id = q.lastInsertId();
-    m_ultimoID = id.isValid() ? id.toLongLong() : 0;
+    const TZConnection::TEnvio envio =
+        EsLectura(sql) ? TZConnection::TEnvio::Lectura : TZConnection::TEnvio::Escritura;
+    for (int intento = 0;; ++intento) {
+        QSqlError error;
+        TZConnection::TEnvio fase = TZConnection::TEnvio::SinEnviar;
+        {
+            QSqlQuery q(BaseConectada(sql));
+            if (q.prepare(sql)) {
+                fase = envio;
+                for (const QVariant& p : params)
+                    q.addBindValue(ParaEnlazar(p));
+                if (q.exec()) {
+                    m_filasAfectadas = q.numRowsAffected();
+                    const QVariant id = q.lastInsertId();
+                    m_ultimoID = id.isValid() ? id.toLongLong() : 0;
+                    break;
+                }
+            }
+            error = q.lastError();
+        }
+        if (!Repetir(error, fase, intento, sql))
+            FallaSQL(sql, MensajeDe(error));
+    }
+    m_coneccion->SentenciaHecha(sql);
 }
 
 namespace {

@@ -374,6 +374,29 @@ TEST_F(EnlaceKestroTest, UnaCabinaQueNoContestaDiceElMotivoUnaVez)
     }
 }
 
+// The booth's and the file assignment's connections to the playout computer come back by
+// themselves after the server dropped them, and stay read only.
+TEST_F(EnlaceKestroTest, LasConexionesDeLecturaVuelvenSolas)
+{
+    FilaKestro("K1", "MUSICA", "k1.mp3");
+    TCatalogoCabina cabina(kestro.host, kestro.bd);
+    TDialogosGuion dialogos;
+    TFlujoAsignarAudios asignar(dialogos, Coneccion());
+    asignar.Conectar(kestro.host, kestro.bd);
+    for (const TCorteSesion corte : {TCorteSesion::Kill, TCorteSesion::TiempoDeEspera}) {
+        CortarSesionPrueba(*cabina.Conexion(), corte);
+        CortarSesionPrueba(*asignar.ConexionKestro(), corte);
+        EXPECT_EQ(cabina.Tabs(), QStringList({"MUSICA", "Todas"}));
+        EXPECT_EQ(cabina.ArchivosDeClave("K1"), QStringList{"k1.mp3"});
+        EXPECT_EQ(LeerArchivosKestro(asignar.ConexionKestro()).size(), 1);
+        for (TZConnection* c : {cabina.Conexion(), asignar.ConexionKestro()}) {
+            EXPECT_THROW(EjecutarSQL(c, "DELETE FROM audio"), EDatabaseError);
+            EXPECT_TRUE(c->Connected());
+        }
+    }
+    EXPECT_EQ(kestro.Valor("SELECT COUNT(*) FROM audio").toInt(), 1);
+}
+
 TEST_F(EnlaceKestroTest, BorrarClavesTrasConfirmar)
 {
     for (const char* clave : {"K1", "K2", "K3"}) {

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 const QString kProceso = QStringLiteral("PROGRAMACION");
@@ -320,4 +321,82 @@ TEST_F(ZelDmTest, BloqueoViveMientrasViveSuDueno)
     EXPECT_EQ(FilasSQL("SELECT Extra FROM ProcesosBloqueados"), QStringList{"2026-03-03"});
     dm->DesbloquearProceso(yo, kProceso, "2026-03-03", viva.get());
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
+// The module's connections come back by themselves after the server dropped them (overnight):
+// the broadcaster's and the catalogue's.
+TEST_F(ZelDmTest, LasConexionesDelModuloVuelvenSolas)
+{
+    dm->DataModuleCreate(Dialogos());
+    Abrir();
+    Sql("UPDATE configuracion SET TiempoSeparacionArtista = '00:00:00'");
+    for (const TCorteSesion corte : {TCorteSesion::Kill, TCorteSesion::TiempoDeEspera}) {
+        CortarSesionPrueba(*dm->dbZEL(), corte);
+        CortarSesionPrueba(*dm->dbEstaciones(), corte);
+        EXPECT_EQ(dm->AbrirQry("SELECT COUNT(*) FROM Asignacion")->Value(0).toInt(), 168);
+        EXPECT_EQ(dm->EjecutarSQL("UPDATE configuracion SET TiempoSeparacionArtista = '00:30:00'"),
+                  1);
+        dm->RegistrarActividad("Prueba", "Reconexion", 1);
+        EXPECT_EQ(dm->NombreDeUsuario(dm->IDUsuarioActual()), dm->NombreUsuarioActual());
+        EXPECT_GE(ObtenerEnteroSQL(dm->dbEstaciones(), "SELECT COUNT(*) FROM Estaciones"), 0);
+        EXPECT_EQ(ObtenerValorSQL(dm->dbZEL(), "SELECT @@SESSION.sql_mode").toString(),
+                  "NO_ENGINE_SUBSTITUTION");
+        Sql("UPDATE configuracion SET TiempoSeparacionArtista = '00:00:00'");
+    }
+    EXPECT_EQ(Actividad().count("Prueba"), 2);
+}
+
+// A day lock whose connection the server dropped is gone (another computer may take the day):
+// whatever runs under it stops with the message that says so, and releasing it sends nothing;
+// then the connection serves again.
+TEST_F(ZelDmTest, BloqueoPerdidoConLaConexionDetieneElTrabajo)
+{
+    Abrir();
+    Sql("INSERT INTO UsuariosZEL (ID, Nombre, Login) VALUES (902, 'Beto', 'beto9')");
+    Sql("UPDATE configuracion SET TiempoSeparacionArtista = '00:00:00'");
+    const TIdentidadProceso yo = dm->IdentidadActual();
+    const TIdentidadProceso beto{902, "Beto", "10.0.0.2"};
+    const QString perdida =
+        "Se perdió la conexión con el servidor MySQL de \"" + ServidorPrueba().host +
+        "\" y con ella lo que su sesión tenía: el bloqueo del proceso "
+        "PROGRAMACION de 2026-03-02. Una conexión nueva no lo recupera, así que "
+        "el trabajo que dependía de ello se detuvo; ciérrelo y vuelva a "
+        "empezarlo.";
+    auto c = OtraConeccionPrueba(NombreBD());
+    QString usuario, ip;
+    for (const bool conAmbito : {false, true}) {
+        SCOPED_TRACE(conAmbito ? "TBloqueoProceso" : "IntentarBloquearProceso");
+        std::optional<TBloqueoProceso> ambito;
+        if (conAmbito)
+            ambito.emplace(*dm, yo, kProceso, kDia, c.get());
+        else
+            ASSERT_TRUE(dm->IntentarBloquearProceso(yo, kProceso, kDia, usuario, ip, c.get()));
+        EXPECT_FALSE(dm->BloqueoPerdido(yo, kProceso, kDia, c.get()));
+        CortarSesionPrueba(*c);
+        try {
+            dm->EjecutarSQL("UPDATE configuracion SET TiempoSeparacionArtista = '00:30:00'", {},
+                            c.get());
+            ADD_FAILURE() << "sin excepción";
+        } catch (const ESesionPerdida& e) {
+            EXPECT_EQ(e.Message(), perdida);
+        }
+        EXPECT_TRUE(dm->BloqueoPerdido(yo, kProceso, kDia, c.get()));
+        EXPECT_THROW(dm->AbrirQry("SELECT 1", c.get()), ESesionPerdida);
+        // Another computer takes the day meanwhile.
+        ASSERT_TRUE(dm->IntentarBloquearProceso(beto, kProceso, kDia, usuario, ip, Coneccion()));
+        if (conAmbito)
+            ambito.reset();
+        else
+            dm->DesbloquearProceso(yo, kProceso, kDia, c.get());
+        EXPECT_FALSE(dm->BloqueoPerdido(yo, kProceso, kDia, c.get()));
+        EXPECT_EQ(FilasSQL("SELECT ID_Usuario, IP FROM ProcesosBloqueados"),
+                  QStringList{"902|10.0.0.2"});
+        EXPECT_EQ(Valor("SELECT TIME_TO_SEC(TiempoSeparacionArtista) FROM configuracion").toInt(),
+                  0);
+        // The connection serves again, on a new session, which does not hold the day.
+        EXPECT_TRUE(dm->ProcesoBloqueado(yo, kProceso, usuario, kDia, ip, c.get()));
+        EXPECT_EQ(usuario, "Beto");
+        dm->DesbloquearProceso(beto, kProceso, kDia, Coneccion());
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+    }
 }

@@ -472,6 +472,63 @@ TEST_F(EdicionDiaTest, EdicionInterrumpidaSeRecupera)
     }
 }
 
+// The editor's connection is lost (the server's idle time-out overnight) and the day's lock with
+// it: the editor changes nothing more and says why; closing it leaves the day as the edits left
+// it, with its copy, which whoever opens the day next is offered.
+TEST_F(EdicionDiaTest, ConexionPerdidaDetieneLaEdicion)
+{
+    std::unique_ptr<TZConnection> conexion = OtraConeccionPrueba(NombreBD());
+    {
+        TEdicionDia s(*dm, conexion.get(), kDia, guion, Contexto(1));
+        s.Abrir();
+        s.Quitar({Id("Rio")}, Id("Rio"));
+        const QStringList editado = Instantanea();
+        CortarSesionPrueba(*conexion, TCorteSesion::TiempoDeEspera);
+        const QString perdida =
+            "Se perdió la conexión con el servidor MySQL de \"" + ServidorPrueba().host +
+            "\" y con ella lo que su sesión tenía: el bloqueo del proceso PROGRAMACION de "
+            "2026-03-09. Una conexión nueva no lo recupera, así que el trabajo que dependía de "
+            "ello se detuvo; ciérrelo y vuelva a empezarlo.";
+        const std::pair<const char*, std::function<void()>> cambios[] = {
+            {"quitar", [&] { s.Quitar({Id("Sol")}, Id("Sol")); }},
+            {"insertar texto", [&] { s.InsertarTexto(Id("Mar"), "Saludo", 12); }},
+            {"aceptar", [&] { s.Aceptar(); }},
+        };
+        for (const auto& [caso, cambio] : cambios) {
+            SCOPED_TRACE(caso);
+            try {
+                cambio();
+                ADD_FAILURE() << "sin excepción";
+            } catch (const ESesionPerdida& e) {
+                EXPECT_EQ(e.Message(), perdida);
+            }
+        }
+        EXPECT_EQ(Instantanea(), editado);
+        guion.mensajes.clear();
+        EXPECT_TRUE(s.Cancelar(false));
+        EXPECT_EQ(guion.TextosDeMensajes(),
+                  QStringList{"Se perdió la conexión con el servidor y con ella el bloqueo de la "
+                              "programación del día 09/03/2026, así que no se restauró: quedó con "
+                              "los cambios hechos hasta ahora. Su copia se conserva y al volver a "
+                              "abrir el día se ofrecerá restaurarla."});
+        EXPECT_TRUE(s.Terminado());
+        EXPECT_EQ(Instantanea(), editado);
+    }
+    // The connection serves what comes next.
+    EXPECT_EQ(ObtenerEnteroSQL(conexion.get(), "SELECT COUNT(*) FROM ProcesosBloqueados"), 1);
+    guion.mensajes.clear();
+    guion.respuestas = {mrYes};
+    TEdicionDia siguiente(*dm, dm->dbZEL(), kDia, guion, Contexto(2, "10.0.0.2"));
+    siguiente.Abrir();
+    EXPECT_TRUE(guion.TextosDeMensajes().value(0).startsWith(
+        "La edición anterior de la programación del día 09/03/2026 no terminó: el usuario Ana "
+        "la abrió desde 10.0.0.1"))
+        << guion.TextosDeMensajes().join('\n').toStdString();
+    EXPECT_EQ(Dia(), kAbierto);
+    EXPECT_TRUE(siguiente.Cancelar(false));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
+}
+
 TEST_F(EdicionDiaTest, CancelarPreguntaPrimero)
 {
     auto s = Abrir_();

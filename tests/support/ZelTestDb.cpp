@@ -4,6 +4,7 @@
 #include "ZelTestEnv.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
@@ -191,4 +192,44 @@ std::unique_ptr<TZConnection> OtraConeccionPrueba(const QString& bd)
     PrepararConeccionPrueba(*c, bd);
     c->Connect();
     return c;
+}
+
+qint64 IdDeSesionPrueba(TZConnection& coneccion)
+{
+    return ObtenerValorSQL(&coneccion, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+}
+
+bool SesionVivaPrueba(qint64 id)
+{
+    QSqlQuery q(Administrador());
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ") +
+                QString::number(id))) {
+        ADD_FAILURE() << q.lastError().text().toStdString();
+        return false;
+    }
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+void CortarSesionPrueba(TZConnection& coneccion, TCorteSesion corte)
+{
+    const qint64 id = IdDeSesionPrueba(coneccion);
+    QDeadlineTimer limite(15000);
+    switch (corte) {
+    case TCorteSesion::Kill:
+        Ejecutar(Administrador(), QStringLiteral("KILL ") + QString::number(id));
+        break;
+    case TCorteSesion::TiempoDeEspera: {
+        // Straight through the driver: a setting the program made would be made again on the
+        // session that replaces this one.
+        QSqlQuery q(coneccion.Db());
+        if (!q.exec(QStringLiteral("SET SESSION wait_timeout = 1")))
+            ADD_FAILURE() << q.lastError().text().toStdString();
+        break;
+    }
+    }
+    while (SesionVivaPrueba(id))
+        if (limite.hasExpired()) {
+            ADD_FAILURE() << "El servidor no terminó la sesión " << id;
+            return;
+        }
 }

@@ -58,5 +58,18 @@ void PrepararConeccionPrueba(TZConnection& coneccion, const QString& bd);
 // of the program would have.
 std::unique_ptr<TZConnection> OtraConeccionPrueba(const QString& bd);
 
+// How the server drops a program connection's session.
+enum class TCorteSesion {
+    Kill,          // KILL <its connection ID> from another session
+    TiempoDeEspera // its idle time-out (wait_timeout) runs out
+};
+// The server ends the connection's session; returns once the server has let it go. The
+// connection itself is not told (it still looks open, as after a night of idleness).
+void CortarSesionPrueba(TZConnection& coneccion, TCorteSesion corte = TCorteSesion::Kill);
+// The server's ID of the connection's session.
+qint64 IdDeSesionPrueba(TZConnection& coneccion);
+// Whether the server still runs the session with that ID.
+bool SesionVivaPrueba(qint64 id);
+
 // Opens a Qt connection with the program's session settings; `bd` may be empty.
 QSqlDatabase AbrirConexionPrueba(const QString& nombreConexion, const QString& bd);

@@ -876,6 +876,64 @@ TEST_F(ArranqueVentanasTest, AjustesYCierreDeLaVentanaPrincipal)
     EXPECT_TRUE(SubLlaveRegistro.isEmpty());
 }
 
+// The program left open overnight: the server dropped both the broadcaster's and the
+// catalogue's connections. Closing the main window goes back to the start window, which lists
+// the broadcasters, and entering again works; nothing fails on the way.
+TEST_F(ArranqueVentanasTest, CerrarTrasPerderLasConexionesVuelveAlInicio)
+{
+    EstacionExistente();
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    for (const TCorteSesion corte : {TCorteSesion::TiempoDeEspera, TCorteSesion::Kill}) {
+        CortarSesionPrueba(*dm->dbZEL(), corte);
+        CortarSesionPrueba(*dm->dbEstaciones(), corte);
+        Guion().mensajes.clear();
+        int filas = -1;
+        ConModales([&] { main->close(); }, {{"TFrmInicio",
+                                             [&](QWidget* w) {
+                                                 filas =
+                                                     qobject_cast<TFrmInicio*>(w)->NumeroDeFilas();
+                                                 Entrar(w);
+                                             }},
+                                            {"TfrmLogin", Login("qorvu", "qorvu")}});
+        ASSERT_FALSE(main->Terminado());
+        EXPECT_EQ(filas, 1);
+        EXPECT_TRUE(Guion().mensajes.empty())
+            << Guion().TextosDeMensajes().join('\n').toStdString();
+        EXPECT_TRUE(main->isVisible());
+    }
+}
+
+// When the server cannot be reached again, closing still reaches the start window, which says
+// so in Spanish over an empty list; nothing escapes.
+TEST_F(ArranqueVentanasTest, CerrarSinServidorLoDiceYVuelveAlInicio)
+{
+    EstacionExistente();
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->show();
+    CortarSesionPrueba(*dm->dbZEL());
+    CortarSesionPrueba(*dm->dbEstaciones());
+    // Nothing listens on port 1 of the loopback.
+    dm->dbZEL()->SetPort(1);
+    dm->dbEstaciones()->SetPort(1);
+    Guion().mensajes.clear();
+    int filas = -1;
+    ConModales([&] { main->close(); }, {{"TFrmInicio", [&](QWidget* w) {
+                                             filas = qobject_cast<TFrmInicio*>(w)->NumeroDeFilas();
+                                             Cancelar(w);
+                                         }}});
+    EXPECT_TRUE(main->Terminado());
+    EXPECT_EQ(filas, 0);
+    const QStringList mensajes = Guion().TextosDeMensajes();
+    ASSERT_EQ(mensajes.size(), 1) << mensajes.join('\n').toStdString();
+    EXPECT_TRUE(mensajes[0].startsWith("Se perdió la conexión con el servidor MySQL de \"" +
+                                       ServidorPrueba().host +
+                                       "\" y no fue posible restablecerla: "))
+        << mensajes[0].toStdString();
+    dm->dbZEL()->SetPort(ServidorPrueba().puerto);
+    dm->dbEstaciones()->SetPort(ServidorPrueba().puerto);
+}
+
 // A restore from "Cambiar estación" ends the program too.
 TEST_F(ArranqueVentanasTest, RestaurarDesdeCambiarEstacionCierraElPrograma)
 {
