@@ -382,8 +382,8 @@ bool TFlujoAsignacion::Copiar(const TConjuntoAsignacion& origen, const TDestinoC
     const QString fuente = QStringLiteral(" FROM ") + origen.Tabla() + QStringLiteral(" WHERE ") +
                            origen.Condicion() + QStringLiteral(" ORDER BY Hora");
     const QString& otras = kColumnas;
-    // The source's rows are read before the target's are deleted: a copy onto itself (or a
-    // failing insert) never leaves a set without its hours.
+    // The source's rows are read first and the target's old rows deleted only once the new ones
+    // are in: a copy onto itself, or an insert that fails, never leaves a set without its hours.
     const auto copiar = [&](const TConjuntoAsignacion& d, const QString& columnasClave,
                             const QString& valoresClave) {
         const QString temporal = QStringLiteral("tmp_CopiaAsignacion");
@@ -393,13 +393,28 @@ bool TFlujoAsignacion::Copiar(const TConjuntoAsignacion& origen, const TDestinoC
         const TEstadoDeSesion copia(m_con, QStringLiteral("tabla:") + temporal,
                                     QStringLiteral("la copia temporal de la asignación que se "
                                                    "estaba copiando"));
-        EjecutarSQL(m_con, QStringLiteral("DELETE FROM ") + d.Tabla() + QStringLiteral(" WHERE ") +
-                               d.Condicion());
-        EjecutarSQL(m_con, QStringLiteral("INSERT INTO ") + d.Tabla() + QStringLiteral(" (") +
-                               columnasClave + QStringLiteral(", ") + otras +
-                               QStringLiteral(") SELECT ") + valoresClave + QStringLiteral(", ") +
-                               otras + QStringLiteral(" FROM ") + temporal +
-                               QStringLiteral(" ORDER BY Hora"));
+        const QString ultimaVieja =
+            ObtenerValorSQL(m_con, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM ") + d.Tabla())
+                .toString();
+        const QString filas = QStringLiteral("DELETE FROM ") + d.Tabla() +
+                              QStringLiteral(" WHERE ") + d.Condicion() +
+                              QStringLiteral(" AND ID ");
+        try {
+            EjecutarSQL(m_con, QStringLiteral("INSERT INTO ") + d.Tabla() + QStringLiteral(" (") +
+                                   columnasClave + QStringLiteral(", ") + otras +
+                                   QStringLiteral(") SELECT ") + valoresClave +
+                                   QStringLiteral(", ") + otras + QStringLiteral(" FROM ") +
+                                   temporal + QStringLiteral(" ORDER BY Hora"));
+        } catch (...) {
+            // The rows a failed insert left (the tables keep what each row wrote) go again.
+            try {
+                EjecutarSQL(m_con, filas + QStringLiteral("> ") + ultimaVieja);
+            } catch (...) {
+                // The insert's failure is the one the user is told about.
+            }
+            throw;
+        }
+        EjecutarSQL(m_con, filas + QStringLiteral("<= ") + ultimaVieja);
         EjecutarSQL(m_con, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + temporal);
     };
     switch (destino.Tipo) {

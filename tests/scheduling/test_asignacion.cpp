@@ -3,7 +3,9 @@
 #include "TsmStrings.h"
 #include "ZelTestDb.h"
 #include "ZelTestEstacion.h"
+#include "tsmExcepciones.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,28 @@ TEST_F(AsignacionTest, CopiarConjuntos)
               QStringList({"No se puede seleccionar la misma asignación para ser copiada.",
                            "No se puede seleccionar la misma asignación para ser copiada."}));
     EXPECT_EQ(Flujo().SiguienteFechaLibre(QDate(2026, 12, 24)), QDate(2026, 12, 27));
+}
+
+// A copy whose insert fails (here a trigger refuses it) leaves the target with the hours it had.
+TEST_F(AsignacionTest, UnaCopiaQueFallaConservaLasHorasDelDestino)
+{
+    const auto lunes = TConjuntoAsignacion::Semanal(0);
+    const auto miercoles = TConjuntoAsignacion::Semanal(2);
+    Flujo().AsignarFormula(lunes, IdDe(lunes, 9), 1, "Mañana");
+    Flujo().AsignarFormula(miercoles, IdDe(miercoles, 7), 2, "Tarde");
+    Sql("CREATE TRIGGER prueba_falla BEFORE INSERT ON asignacion FOR EACH ROW BEGIN IF NEW.Hora = "
+        "23 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falla'; END IF; END");
+    auto quitar = qScopeGuard([this] { Sql("DROP TRIGGER IF EXISTS prueba_falla"); });
+    TDestinoCopia semanal;
+    semanal.Dias = {2};
+    EXPECT_THROW(Flujo().Copiar(lunes, semanal), EDatabaseError);
+    Sql("DROP TRIGGER prueba_falla");
+    quitar.dismiss();
+    EXPECT_EQ(Horas(miercoles), "7:2:0:0:0");
+    // Once it can, the copy replaces the hours: the old rows go, the new ones stay.
+    ASSERT_TRUE(Flujo().Copiar(lunes, semanal));
+    EXPECT_EQ(Horas(miercoles), "9:1:0:0:0");
+    EXPECT_EQ(Filas(miercoles), 24);
 }
 
 } // namespace
