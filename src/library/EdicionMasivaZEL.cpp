@@ -236,31 +236,19 @@ void TEdicionMasiva::AgregarCategoria(int idCategoria, bool cambiar, const QDate
 void TEdicionMasiva::EscribirEnlaces(const QString& tabla, const QString& columnas,
                                      const QStringList& tuplasPorCancion)
 {
-    const qint64 ultimo =
-        ObtenerValorSQL(m_coneccion, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM ") + tabla)
-            .toLongLong();
     QStringList tuplas;
     for (int cancion : m_canciones)
         for (const QString& t : tuplasPorCancion)
             tuplas << u'(' + QString::number(cancion) + u',' + t + u')';
-    const auto borrar = [&](const QString& condicion) {
-        EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + tabla +
-                                     QStringLiteral(" WHERE ID_Audio IN (") + m_ids +
-                                     QStringLiteral(") AND ID ") + condicion +
-                                     QString::number(ultimo));
-    };
-    if (!tuplas.isEmpty()) {
-        try {
-            EjecutarSQL(m_coneccion, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
-                                         columnas + QStringLiteral(") VALUES ") +
-                                         tuplas.join(QStringLiteral(",\r\n")));
-        } catch (const std::exception&) {
-            // MyISAM keeps the rows inserted before the failure.
-            borrar(QStringLiteral("> "));
-            throw;
-        }
-    }
-    borrar(QStringLiteral("<= "));
+    const QString condicion = QStringLiteral("ID_Audio IN (") + m_ids + u')';
+    if (tuplas.isEmpty())
+        EjecutarSQL(m_coneccion,
+                    QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE ") + condicion);
+    else
+        ReemplazarFilasSQL(m_coneccion, tabla, condicion,
+                           QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") +
+                               columnas + QStringLiteral(") VALUES ") +
+                               tuplas.join(QStringLiteral(",\r\n")));
 }
 
 bool TEdicionMasiva::DisqueraExiste(const QVariant& id) const

@@ -393,28 +393,12 @@ bool TFlujoAsignacion::Copiar(const TConjuntoAsignacion& origen, const TDestinoC
         const TEstadoDeSesion copia(m_con, QStringLiteral("tabla:") + temporal,
                                     QStringLiteral("la copia temporal de la asignación que se "
                                                    "estaba copiando"));
-        const QString ultimaVieja =
-            ObtenerValorSQL(m_con, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM ") + d.Tabla())
-                .toString();
-        const QString filas = QStringLiteral("DELETE FROM ") + d.Tabla() +
-                              QStringLiteral(" WHERE ") + d.Condicion() +
-                              QStringLiteral(" AND ID ");
-        try {
-            EjecutarSQL(m_con, QStringLiteral("INSERT INTO ") + d.Tabla() + QStringLiteral(" (") +
-                                   columnasClave + QStringLiteral(", ") + otras +
-                                   QStringLiteral(") SELECT ") + valoresClave +
-                                   QStringLiteral(", ") + otras + QStringLiteral(" FROM ") +
-                                   temporal + QStringLiteral(" ORDER BY Hora"));
-        } catch (...) {
-            // The rows a failed insert left (the tables keep what each row wrote) go again.
-            try {
-                EjecutarSQL(m_con, filas + QStringLiteral("> ") + ultimaVieja);
-            } catch (...) {
-                // The insert's failure is the one the user is told about.
-            }
-            throw;
-        }
-        EjecutarSQL(m_con, filas + QStringLiteral("<= ") + ultimaVieja);
+        ReemplazarFilasSQL(m_con, d.Tabla(), d.Condicion(),
+                           QStringLiteral("INSERT INTO ") + d.Tabla() + QStringLiteral(" (") +
+                               columnasClave + QStringLiteral(", ") + otras +
+                               QStringLiteral(") SELECT ") + valoresClave + QStringLiteral(", ") +
+                               otras + QStringLiteral(" FROM ") + temporal +
+                               QStringLiteral(" ORDER BY Hora"));
         EjecutarSQL(m_con, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + temporal);
     };
     switch (destino.Tipo) {

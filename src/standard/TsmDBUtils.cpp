@@ -219,6 +219,27 @@ qint64 EjecutarSQL(TZConnection* coneccion, const QString& sql, const QString& a
     return resultado;
 }
 
+void ReemplazarFilasSQL(TZConnection* coneccion, const QString& tabla, const QString& condicion,
+                        const QString& insertar)
+{
+    const QString ultimaVieja = QString::number(
+        ObtenerValorSQL(coneccion, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM ") + tabla, {}, 0)
+            .toLongLong());
+    const QString borrar = QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE (") +
+                           condicion + QStringLiteral(") AND ID ");
+    try {
+        EjecutarSQL(coneccion, insertar);
+    } catch (...) {
+        try {
+            EjecutarSQL(coneccion, borrar + QStringLiteral("> ") + ultimaVieja);
+        } catch (...) {
+            // The insert's failure is the one to tell.
+        }
+        throw;
+    }
+    EjecutarSQL(coneccion, borrar + QStringLiteral("<= ") + ultimaVieja);
+}
+
 void EjecutarSQLEnNuevaConeccion(const QString& host, const QString& bd, const QString& usuario,
                                  const QString& sql, const QString& password)
 {

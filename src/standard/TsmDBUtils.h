@@ -528,6 +528,12 @@ void LiberarQryYConeccion(TQryConConeccion& q);
 // anything else -1. With archivo, the SQL is saved there first.
 qint64 EjecutarSQL(TZConnection* coneccion, const QString& sql, const QString& archivo = {},
                    bool quiereCuenta = false);
+// Replaces the rows of `tabla` (with an AUTO_INCREMENT ID) that meet `condicion` by those
+// `insertar` (an INSERT into the same table) adds: the old rows are deleted only once the new
+// ones are in, and the new rows a failed insert left are deleted again before the failure is
+// raised, so the set is never left empty nor half replaced (MyISAM keeps what each row wrote).
+void ReemplazarFilasSQL(TZConnection* coneccion, const QString& tabla, const QString& condicion,
+                        const QString& insertar);
 // Raises EDatabaseError when the connection cannot be made.
 void EjecutarSQLEnNuevaConeccion(const QString& host, const QString& bd, const QString& usuario,
                                  const QString& sql, const QString& password);
