@@ -36,9 +36,10 @@ public:
     // Constructs a window of the class and initialises it.
     template <class T, class... A> static T* Crear(QWidget* owner = nullptr, A&&... argumentos)
     {
-        auto* forma = new T(owner, std::forward<A>(argumentos)...);
+        // A window whose start fails is freed; its failure goes on to the caller.
+        std::unique_ptr<T> forma(new T(owner, std::forward<A>(argumentos)...));
         forma->Inicializar();
-        return forma;
+        return forma.release();
     }
     // Creates a window of the class without owner, shows it modally, frees it; its modal result.
     template <class T, class... A> static int MostrarModal(A&&... argumentos)
@@ -54,11 +55,11 @@ public:
     {
         if (!CerrarIncrustada())
             return nullptr;
-        auto* forma = new T(anfitrion, std::forward<A>(argumentos)...);
+        std::unique_ptr<T> forma(new T(anfitrion, std::forward<A>(argumentos)...));
         forma->PrepararIncrustada(anfitrion);
         forma->Inicializar();
         forma->show();
-        return forma;
+        return forma.release();
     }
     // The window of the class shown embedded now, when it is shown; otherwise a new one shown
     // embedded (MostrarIncrustada; nullptr when the one shown refuses to close). A menu entry that

@@ -147,6 +147,23 @@ protected:
             TFrmBase::closeEvent(evento);
     }
 };
+
+// A window whose start fails (its data cannot be read).
+class TfrmQueNoInicia : public TFrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmQueNoInicia(QWidget* owner)
+        : TFrmBase(owner)
+    {
+        ++vivas;
+    }
+    ~TfrmQueNoInicia() override { --vivas; }
+    static inline int vivas = 0;
+
+protected:
+    void FormCreate() override { throw EDatabaseError(QStringLiteral("no se pudo leer")); }
+};
 } // namespace
 
 class BaseFrmTest : public ZelVentanasTest
@@ -350,6 +367,21 @@ TEST_F(BaseFrmTest, UnaSegundaVentanaIncrustadaCierraYLiberaLaPrimera)
     EXPECT_EQ(TFrmBase::FormaIncrustada(), segunda.data());
     TFrmBase::CerrarIncrustada();
     EXPECT_TRUE(segunda.isNull());
+}
+
+// A window whose start fails is freed, made alone or hosted; its failure reaches the caller and
+// no half-made window stays hosted.
+TEST_F(BaseFrmTest, LaVentanaQueNoIniciaSeLibera)
+{
+    QWidget anfitrion;
+    anfitrion.resize(400, 300);
+    Mostrar(&anfitrion);
+    EXPECT_THROW(TFrmBase::Crear<TfrmQueNoInicia>(nullptr), EDatabaseError);
+    EXPECT_EQ(TfrmQueNoInicia::vivas, 0);
+    EXPECT_THROW(TFrmBase::MostrarIncrustada<TfrmQueNoInicia>(&anfitrion), EDatabaseError);
+    EXPECT_EQ(TfrmQueNoInicia::vivas, 0);
+    EXPECT_EQ(TFrmBase::FormaIncrustada(), nullptr);
+    EXPECT_TRUE(anfitrion.findChildren<TFrmBase*>().isEmpty());
 }
 
 // A hosted window that refuses to close is never freed: it stays hosted and shown, and no window
