@@ -143,6 +143,16 @@ QStringList ValoresQueNoCabenEnteros(const TCancionImportada& c)
     return r;
 }
 
+QString ArchivoDeCopiaGuardado(const QString& carpetaEscrita, const QString& copia)
+{
+    if (!EsRutaUNC(carpetaEscrita))
+        return copia;
+    QString enRecurso = carpetaEscrita.trimmed();
+    if (!enRecurso.endsWith(u'\\') && !enRecurso.endsWith(u'/'))
+        enRecurso += u'\\';
+    return enRecurso + QFileInfo(copia).fileName();
+}
+
 QString MayusculasAZ(const QString& texto)
 {
     QString r = texto;
@@ -788,12 +798,7 @@ QString CopiarArchivo(const QString& local, const QString& archivo, const QStrin
         EntradaSinDistinguirMayusculas(destinoLocal, QFileInfo(local).fileName());
     if (QFileInfo(destino).canonicalFilePath() != QFileInfo(local).canonicalFilePath())
         EscribirArchivoSeguro(destino, origen.readAll());
-    if (!EsRutaUNC(carpeta))
-        return destino;
-    QString enRecurso = carpeta.trimmed();
-    if (!enRecurso.endsWith(u'\\') && !enRecurso.endsWith(u'/'))
-        enRecurso += u'\\';
-    return enRecurso + QFileInfo(destino).fileName();
+    return ArchivoDeCopiaGuardado(carpeta, destino);
 }
 
 // The mood of a cell: a whole number 1 to 5, else -1 (the table's default) with the reason in

@@ -96,6 +96,10 @@ QStringList ValoresQueNoCabenEnteros(const TCancionImportada& cancion);
 
 // Letters a to z upper-cased, the rest as it is.
 QString MayusculasAZ(const QString& texto);
+// The file name a song stores for a copy made in a folder the user typed: in a share
+// ("\\HOST\share\..."), the folder as typed and the copy's name, so that every computer finds
+// it; else the copy's local path.
+QString ArchivoDeCopiaGuardado(const QString& carpetaEscrita, const QString& copia);
 // Pieces of a text cut at any of the separators, trimmed; empty pieces are dropped.
 QStringList SepararTextoPorSeparadores(const QString& texto, const QStringList& separadores);
 

@@ -210,7 +210,8 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
                 if (existe && (respuesta == mrNo || respuesta == mrNoToAll)) {
                     ++resultado.omitidas;
                 } else {
-                    ImportarClave(importacion, clave, existe, categoria, carpeta);
+                    ImportarClave(importacion, clave, existe, categoria, carpeta,
+                                  copiarA.trimmed());
                     ++resultado.canciones;
                 }
             } catch (const EAbort&) {
@@ -241,7 +242,8 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
 }
 
 void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const QString& clave,
-                                       bool reemplazar, int categoria, const QString& copiarA)
+                                       bool reemplazar, int categoria, const QString& copiarA,
+                                       const QString& copiarAEscrito)
 {
     const TContextoTrabajo& contexto = importacion.Contexto();
     auto fila = AbrirQry(
@@ -337,8 +339,10 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
                     error(QStringLiteral("No fué posible escribir el archivo \"") +
                           kestro::ConExtensionTz2(destino) + QStringLiteral("\"."));
             }
+            // A copy in a share is stored as the user typed its folder, for every computer.
             c.archivos << TArchivoImportado{
-                destino, archivos->FieldByName(QStringLiteral("Duracion")).AsFloat(),
+                copiarA.isEmpty() ? destino : ArchivoDeCopiaGuardado(copiarAEscrito, destino),
+                archivos->FieldByName(QStringLiteral("Duracion")).AsFloat(),
                 archivos->FieldByName(QStringLiteral("Intro")).AsFloat(),
                 archivos->FieldByName(QStringLiteral("Cue")).AsFloat(),
                 archivos->FieldByName(QStringLiteral("Wave")).AsString()};

@@ -87,9 +87,10 @@ public:
 
 private:
     // Writes one key with its files; raises when the key cannot be written (its copies are
-    // removed then) and EAbort when the user cancelled a copy.
+    // removed then) and EAbort when the user cancelled a copy. `copiarA` is the local folder of
+    // the copies, `copiarAEscrito` that folder as the user typed it.
     void ImportarClave(TImportacionCanciones& importacion, const QString& clave, bool reemplazar,
-                       int categoria, const QString& copiarA);
+                       int categoria, const QString& copiarA, const QString& copiarAEscrito);
 
     TZConnection* m_coneccion;
     QString m_host;

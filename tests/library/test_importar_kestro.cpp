@@ -394,7 +394,9 @@ TEST_F(ImportarKestroTest, LaCarpetaDeCopiaPuedeSerUnRecursoCompartidoYCancelarD
     EXPECT_TRUE(r.cancelada);
     EXPECT_EQ(r.canciones, 1);
     EXPECT_TRUE(niveles.contains("K1"));
-    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "copias/uno.mp3|180|5|3"});
+    // Stored as the share's path the user typed, which every computer finds.
+    EXPECT_EQ(Archivos("K1"),
+              QStringList{"\\\\" + kestro.host + "\\Audio\\copias\\uno.mp3|180|5|3"});
     EXPECT_EQ(Contar("SELECT COUNT(*) FROM Audio"), 1);
     EXPECT_FALSE(QFile::exists(kestro.compartida + "copias/dos.mp3"));
 }
@@ -503,8 +505,8 @@ TEST_F(ImportarKestroTest, CopiarALaMismaCompartidaNoCopiaNada)
         Importar({"K1", "K2"}, kSinCategoria, "\\\\" + kestro.host + "\\Audio");
     EXPECT_EQ(r.canciones, 2);
     EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join("\n").toStdString();
-    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "uno.mp3|180|5|3"});
-    EXPECT_EQ(Archivos("K2"), QStringList{kestro.compartida + "dos.mp3|180|5|3"});
+    EXPECT_EQ(Archivos("K1"), QStringList{"\\\\" + kestro.host + "\\Audio\\uno.mp3|180|5|3"});
+    EXPECT_EQ(Archivos("K2"), QStringList{"\\\\" + kestro.host + "\\Audio\\dos.mp3|180|5|3"});
     QStringList esperados = antes;
     esperados << "dos.mp3"
               << "dos.tz2";
