@@ -575,6 +575,38 @@ TEST_F(ArranqueVentanasTest, ListaDeInicioQueNoSeLeeAlVolverSeDiceUnaVez)
     EXPECT_TRUE(main->Terminado());
 }
 
+// A catalogue that cannot be read as the start window is made, and answers when it is shown: the
+// window then reads what it skipped, the initials of the identification answers and the older
+// list file, without a second message.
+TEST_F(ArranqueVentanasTest, ListaDeInicioLeidaAlMostrarseLeeLoQueFalto)
+{
+    EstacionExistente();
+    SiglasUDPID.clear();
+    {
+        QFile ini(QDir(ObtenerCarpetaPrograma()).filePath(QStringLiteral("Estaciones.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[XOTR]\r\nNOMBRE=Otra\r\n");
+    }
+    ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones TO Estaciones_fuera");
+    bool fuera = true;
+    const auto devolver = qScopeGuard([&] {
+        if (fuera)
+            ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones_fuera TO Estaciones");
+        SiglasUDPID.clear();
+    });
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones_fuera TO Estaciones");
+    fuera = false;
+
+    Mostrar(inicio.get());
+    EXPECT_EQ(inicio->NumeroDeFilas(), 2);
+    EXPECT_EQ(SiglasUDPID, "XOTR,XPRB");
+    EXPECT_EQ(Guion().mensajes.size(), 1u);
+    inicio->hide();
+}
+
 // A hosted window that refuses to close is never freed: closing the main window, another window
 // of the menu, a report and "Cambiar estación" all leave it where it is, and the broadcaster open.
 TEST_F(ArranqueVentanasTest, LaVentanaAlojadaQueNoCierraQueda)
