@@ -84,10 +84,12 @@ public:
     }
     std::function<void()> trabajo;
     bool rehusar = false;
+    int pedidosDeCierre = 0; // closing asked of it (a window may ask its user each time)
 
 protected:
     void closeEvent(QCloseEvent* evento) override
     {
+        ++pedidosDeCierre;
         if (rehusar) {
             evento->ignore();
             return;
@@ -609,6 +611,7 @@ TEST_F(ArranqueVentanasTest, ListaDeInicioLeidaAlMostrarseLeeLoQueFalto)
 
 // A hosted window that refuses to close is never freed: closing the main window, another window
 // of the menu, a report and "Cambiar estación" all leave it where it is, and the broadcaster open.
+// Each asks it to close once.
 TEST_F(ArranqueVentanasTest, LaVentanaAlojadaQueNoCierraQueda)
 {
     ASSERT_NO_FATAL_FAILURE(PrincipalConOtraEstacionLista());
@@ -619,6 +622,8 @@ TEST_F(ArranqueVentanasTest, LaVentanaAlojadaQueNoCierraQueda)
     alojada->rehusar = true;
     const auto sigue = [&] {
         ASSERT_FALSE(alojada.isNull());
+        EXPECT_EQ(alojada->pedidosDeCierre, 1);
+        alojada->pedidosDeCierre = 0;
         EXPECT_EQ(TFrmBase::FormaIncrustada(), alojada.data());
         EXPECT_TRUE(alojada->isVisible());
         EXPECT_EQ(EstacionActual, "XPRB");
