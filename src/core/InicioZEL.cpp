@@ -446,8 +446,12 @@ bool TFlujoInicio::Entrar(const TFilaEstacion* fila)
                      QStringLiteral(" no existe todavía en ") + fila->Computadora +
                      QStringLiteral("; no se respalda."));
         } else if (const QString carpeta = RutaLocalOVacia(automatico.Ruta); carpeta.isEmpty()) {
-            WriteLog(origen + QStringLiteral("la carpeta ") + automatico.Ruta +
-                     QStringLiteral(" sale de su recurso compartido; no se respalda."));
+            WriteLog(origen +
+                     (automatico.Ruta.trimmed().isEmpty()
+                          ? QStringLiteral("no tiene carpeta de respaldos; no se respalda.")
+                          : QStringLiteral("la carpeta ") + automatico.Ruta +
+                                QStringLiteral(" sale de su recurso compartido; no se "
+                                               "respalda.")));
         } else {
             // The folder as typed, found as Windows finds it (a share through the share table,
             // any letter case).

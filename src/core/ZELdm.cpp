@@ -293,7 +293,11 @@ void TdmZEL::MigrarIniDeEstacion(TDialogos& dialogos)
     TRegistro importado(ClaveRegistroConfiguracion(EstacionActual) +
                         QStringLiteral("\\INIESTACION"));
     if (importado.LeerTexto(QStringLiteral("IMPORTADO")) == huella) {
-        archivo.remove();
+        // Gone at last: a file put there later is a new one, imported.
+        if (archivo.remove()) {
+            importado.BorrarValor(QStringLiteral("IMPORTADO"));
+            importado.Sincronizar();
+        }
         return;
     }
     const TIniLegado ini = LeerIniLegado(ruta);

@@ -416,6 +416,12 @@ TEST_F(ZelDmTest, IniAntiguoQueNoSePuedeBorrarSeDiceYNoSeImportaOtraVez)
     EXPECT_TRUE(abrir().isEmpty());
     EXPECT_FALSE(QFile::exists(ruta));
     EXPECT_EQ(computadora(), "NUEVA");
+
+    // The same file put there again later is a new one: imported, and deleted.
+    ASSERT_TRUE(EscribirArchivoWindows1252(ruta, "[CONFIG_KESTRO]\r\nENVIARCOMPUTADORA=OTRA\r\n"));
+    EXPECT_TRUE(abrir().isEmpty());
+    EXPECT_FALSE(QFile::exists(ruta));
+    EXPECT_EQ(computadora(), "OTRA");
 }
 
 TEST_F(ZelDmTest, IniAntiguoConPuertoInvalidoNoSeImportaYSeConserva)

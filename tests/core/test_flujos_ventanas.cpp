@@ -13,17 +13,21 @@
 #include "UDPIDAnswer.h"
 #include "UsuariosZEL.h"
 #include "ZelDmPrueba.h"
+#include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
 #include "ZelTestEnv.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmMD5.h"
+#include "tsmPlatform.h"
 #include "tsmRegistro.h"
 #include "tsmUtils.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -146,6 +150,61 @@ TEST_F(FlujoInicioTest, EntrarRespaldaLoQueExisteYNoMuestraSusFallas)
     EXPECT_FALSE(flujo.Entrar(nullptr));
     ASSERT_EQ(guion.mensajes.size(), 1u);
     EXPECT_TRUE(guion.mensajes[0].texto.startsWith("No hay estaciones registradas"));
+}
+
+// The automatic backup's folder, typed by a user, is found as Windows finds it: a share through
+// the share table, the letter case of a folder that is there. One that climbs out of its share,
+// or none at all, gets no backup; the day log says why.
+TEST_F(FlujoInicioTest, RespaldoAutomaticoEnLaCarpetaComoLaEncuentraWindows)
+{
+    const QString raiz = CarpetaPruebas() + QStringLiteral("/recurso");
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/Existente")));
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\K1\\Resp=" + raiz + "\n").toUtf8());
+    }
+    QString archivo;
+    RespaldosInicio().Respaldar = [&](TDialogos&, const QString&, const QString&, const QString& a,
+                                      const TContextoTrabajo&) {
+        archivo = a;
+        return true;
+    };
+    const QString nombre = QStringLiteral("XPRB_") +
+                           QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                           QStringLiteral(".q3b");
+    struct Caso
+    {
+        QString ruta;
+        QString archivo; // empty: no backup
+        QString registro;
+    };
+    const Caso casos[] = {
+        {"\\\\K1\\Resp\\XPRB", raiz + "/XPRB/" + nombre, {}},
+        {"//k1/RESP/existente", raiz + "/Existente/" + nombre, {}},
+        {raiz + "/EXISTENTE/", raiz + "/Existente/" + nombre, {}},
+        {"\\\\K1\\Resp\\..\\fuera",
+         {},
+         "la carpeta \\\\K1\\Resp\\..\\fuera sale de su recurso compartido; no se respalda."},
+        {"  ", {}, "no tiene carpeta de respaldos; no se respalda."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        GuardarRespaldoAutomatico(QStringLiteral("XPRB"), c.ruta, true);
+        archivo.clear();
+        guion.mensajes.clear();
+        TFlujoInicio flujo(guion, Coneccion());
+        const TFilaEstacion fila = Fila(NombreBD());
+        EXPECT_TRUE(flujo.Entrar(&fila));
+        EXPECT_EQ(archivo, c.archivo);
+        if (!c.archivo.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(c.archivo).dir().exists());
+        }
+        if (!c.registro.isEmpty()) {
+            EXPECT_EQ(LineasDelLog(c.registro).size(), 1);
+        }
+        EXPECT_TRUE(guion.mensajes.empty());
+    }
 }
 
 // The manual backup and the restore as the user answers each question.

@@ -191,12 +191,7 @@ void TFrmInicio::FormCreate()
     m_flujo->AlAbrir();
     // The broadcaster catalogue may not answer (coming back from the main window too): the
     // failure is shown and the window opens over an empty list.
-    m_listaFallida = !SinFalla([this] {
-        AbrirLista();
-        ActualizarListaDeSiglas();
-        if (m_flujo->ImportarListaVieja(ObtenerCarpetaPrograma()))
-            AbrirLista();
-    });
+    m_listaFallida = !SinFalla([this] { LeerCatalogo(); });
     setWindowTitle(QStringLiteral(ZEL_APP_TITLE) + QStringLiteral(" v") + ObtenerVersion());
     // Its own letters at 10; the open broadcaster's size setting stays as it is.
     if (dmZEL)
@@ -206,6 +201,14 @@ void TFrmInicio::FormCreate()
 void TFrmInicio::AbrirLista()
 {
     m_lista->Refrescar();
+}
+
+void TFrmInicio::LeerCatalogo()
+{
+    AbrirLista();
+    ActualizarListaDeSiglas();
+    if (m_flujo->ImportarListaVieja(ObtenerCarpetaPrograma()))
+        AbrirLista();
 }
 
 void TFrmInicio::PintarSegunRespaldos()
@@ -248,10 +251,10 @@ void TFrmInicio::showEvent(QShowEvent* event)
 {
     TFrmBtnPanel::showEvent(event);
     // The broadcaster catalogue may not answer: the failure is shown over an empty list (once,
-    // when it was told already as the window was made).
+    // when it was told already as the window was made; what was not read then is read now).
     if (std::exchange(m_listaFallida, false)) {
         try {
-            AbrirLista();
+            LeerCatalogo();
         } catch (const std::exception& e) {
             LogSilentExcept(QStringLiteral("TFrmInicio.FormShow"), e);
         }

@@ -55,6 +55,8 @@ protected:
 
 private:
     void AbrirLista();
+    // The list, the identification answers' initials and the older list file's import.
+    void LeerCatalogo();
     void PintarSegunRespaldos();
     void PintarBotonRespaldar(TColor color);
     // The current row (nullopt when the list is empty).

@@ -519,10 +519,5 @@ void ImprimirGridReportePDF(TGrid& grid, const QString& titulo, const QString& a
 
 TFrmReporteGridZEL* CrearReporteGridZEL(QWidget* anfitrion)
 {
-    try {
-        TFrmBase::CerrarIncrustada();
-    } catch (...) {
-        // A window that fails while closing is let go all the same.
-    }
     return TFrmBase::MostrarIncrustada<TFrmReporteGridZEL>(anfitrion);
 }

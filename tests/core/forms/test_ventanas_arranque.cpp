@@ -84,10 +84,12 @@ public:
     }
     std::function<void()> trabajo;
     bool rehusar = false;
+    int pedidosDeCierre = 0; // closing asked of it (a window may ask its user each time)
 
 protected:
     void closeEvent(QCloseEvent* evento) override
     {
+        ++pedidosDeCierre;
         if (rehusar) {
             evento->ignore();
             return;
@@ -575,8 +577,41 @@ TEST_F(ArranqueVentanasTest, ListaDeInicioQueNoSeLeeAlVolverSeDiceUnaVez)
     EXPECT_TRUE(main->Terminado());
 }
 
+// A catalogue that cannot be read as the start window is made, and answers when it is shown: the
+// window then reads what it skipped, the initials of the identification answers and the older
+// list file, without a second message.
+TEST_F(ArranqueVentanasTest, ListaDeInicioLeidaAlMostrarseLeeLoQueFalto)
+{
+    EstacionExistente();
+    SiglasUDPID.clear();
+    {
+        QFile ini(QDir(ObtenerCarpetaPrograma()).filePath(QStringLiteral("Estaciones.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[XOTR]\r\nNOMBRE=Otra\r\n");
+    }
+    ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones TO Estaciones_fuera");
+    bool fuera = true;
+    const auto devolver = qScopeGuard([&] {
+        if (fuera)
+            ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones_fuera TO Estaciones");
+        SiglasUDPID.clear();
+    });
+    std::unique_ptr<TFrmInicio> inicio(TFrmBase::Crear<TFrmInicio>(nullptr, dm->dbEstaciones()));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    ::EjecutarSQL(dm->dbEstaciones(), "RENAME TABLE Estaciones_fuera TO Estaciones");
+    fuera = false;
+
+    Mostrar(inicio.get());
+    EXPECT_EQ(inicio->NumeroDeFilas(), 2);
+    EXPECT_EQ(SiglasUDPID, "XOTR,XPRB");
+    EXPECT_EQ(Guion().mensajes.size(), 1u);
+    inicio->hide();
+}
+
 // A hosted window that refuses to close is never freed: closing the main window, another window
 // of the menu, a report and "Cambiar estación" all leave it where it is, and the broadcaster open.
+// Each asks it to close once.
 TEST_F(ArranqueVentanasTest, LaVentanaAlojadaQueNoCierraQueda)
 {
     ASSERT_NO_FATAL_FAILURE(PrincipalConOtraEstacionLista());
@@ -587,6 +622,8 @@ TEST_F(ArranqueVentanasTest, LaVentanaAlojadaQueNoCierraQueda)
     alojada->rehusar = true;
     const auto sigue = [&] {
         ASSERT_FALSE(alojada.isNull());
+        EXPECT_EQ(alojada->pedidosDeCierre, 1);
+        alojada->pedidosDeCierre = 0;
         EXPECT_EQ(TFrmBase::FormaIncrustada(), alojada.data());
         EXPECT_TRUE(alojada->isVisible());
         EXPECT_EQ(EstacionActual, "XPRB");
