@@ -159,8 +159,7 @@ bool TFlujoConfigKestro::ProbarConexion(const QString& computadora, bool princip
 {
     if (computadora.trimmed().isEmpty()) {
         DialogosDados().Mensaje(
-            principal ? QStringLiteral(
-                            "No se ha designado la IP o el nombre de la computadora de Kestro.")
+            principal ? kSinComputadoraKestro
                       : QStringLiteral(
                             "No se ha designado la IP o el nombre de la computadora de respaldo."),
             TTipoMensaje::Informacion, mbOK);

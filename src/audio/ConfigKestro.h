@@ -15,6 +15,11 @@
 class TDialogos;
 class TZConnection;
 
+// What is said when the main playout computer is not set: by the link settings' test, and by
+// whatever would send to it.
+inline const QString kSinComputadoraKestro =
+    QStringLiteral("No se ha designado la IP o el nombre de la computadora de Kestro.");
+
 struct TValoresConfigKestro
 {
     QString Computadora;

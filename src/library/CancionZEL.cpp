@@ -239,16 +239,16 @@ const QStringList kColumnasArchivo = {
     QStringLiteral("Intro"),      QStringLiteral("Cue"),
     QStringLiteral("Wave"),       QStringLiteral("PuntoPisadaDefault"),
     QStringLiteral("FadeTimeMS"), QStringLiteral("PisadaVolAudioPrincipal")};
-// `pisada`: as written, a point of 0 or less is stored as -1 (no talk-over).
-QVariantList ValoresDe(const TArchivoCancion& a, bool comoSeEscribe = true)
+// A talk-over point of 0 or less (the editor's unticked "Pisada:", a NULL or 0 stored) is no
+// talk-over, written as -1: compared so, a file without one that was not touched is not written.
+QVariantList ValoresDe(const TArchivoCancion& a)
 {
-    const double pisada = !comoSeEscribe || a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1;
     return {a.Archivo,
             Variante(a.Duracion),
             a.Intro,
             a.Cue,
             a.Wave.toLatin1(),
-            pisada,
+            a.PuntoPisadaDefault > 0 ? a.PuntoPisadaDefault : -1,
             Variante(a.FadeTimeMS),
             a.PisadaVolAudioPrincipal};
 }
@@ -420,7 +420,7 @@ void TCancion::CargarListas(int id)
         const QVariant vol = q->FieldByName(QStringLiteral("PisadaVolAudioPrincipal")).AsVariant();
         a.PisadaVolAudioPrincipal = vol.isNull() ? 100 : vol.toInt();
         Archivos << a;
-        m_cargados[kTablaArchivos].insert(a.ID, ValoresDe(a, false));
+        m_cargados[kTablaArchivos].insert(a.ID, ValoresDe(a));
     }
     Artistas.clear();
     q = AbrirQry(
@@ -951,7 +951,7 @@ void TCancion::ActualizarProgramaciones(int id)
     const TArchivoCancion& a = Archivos.first();
     const QHash<int, QVariantList>& cargados = m_cargados.value(kTablaArchivos);
     const QVariantList antes = cargados.size() == 1 ? cargados.value(a.ID) : QVariantList();
-    const QVariantList ahora = ValoresDe(a, false);
+    const QVariantList ahora = ValoresDe(a);
     const auto cambio = [&](const QString& columna) {
         const int i = int(kColumnasArchivo.indexOf(columna));
         return i >= antes.size() || antes[i] != ahora[i];

@@ -1,6 +1,7 @@
 #include "ImportarArchivosAudio.h"
 
 #include "BaseVariables.h"
+#include "ConfigKestro.h"
 #include "ImportarCanciones.h"
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
@@ -305,9 +306,7 @@ TResultadoImportacionArchivos ImportarArchivosPorNombre(TDialogos& dialogos,
     std::unique_ptr<TZConnection> kestro;
     if (o.enviar && o.envio.Computadora.trimmed().isEmpty()) {
         // Nothing could be sent: the run does not start, as when the computer does not answer.
-        dialogos.Mensaje(QStringLiteral("No se ha designado la IP o el nombre de la computadora de "
-                                        "Kestro."),
-                         TTipoMensaje::Error, mbOK);
+        dialogos.Mensaje(kSinComputadoraKestro, TTipoMensaje::Error, mbOK);
         r.claveInicial = claveSiguiente();
         return r;
     }

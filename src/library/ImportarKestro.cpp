@@ -16,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <utility>
-
 namespace {
 
 const QString kEncabezadoErrores = QStringLiteral("Se produjeron los siguientes errores:");
@@ -210,8 +208,8 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
                 if (existe && (respuesta == mrNo || respuesta == mrNoToAll)) {
                     ++resultado.omitidas;
                 } else {
-                    ImportarClave(importacion, clave, existe, categoria, carpeta,
-                                  copiarA.trimmed());
+                    resultado.copiasSinUso << ImportarClave(importacion, clave, existe, categoria,
+                                                            carpeta, copiarA.trimmed());
                     ++resultado.canciones;
                 }
             } catch (const EAbort&) {
@@ -229,7 +227,6 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
     corrida.Terminar();
     importacion.CompletarInterpretesAMostrar();
     CerrarErrores(dialogos, contexto, resultado);
-    resultado.copiasSinUso = std::exchange(m_copiasSinUso, {});
     if (!resultado.copiasSinUso.isEmpty())
         dialogos.MostrarTexto(QStringLiteral("Copias sin uso"),
                               QStringLiteral("Copias que ya no usa ninguna canción"),
@@ -241,9 +238,9 @@ TResultadoImportacion TImportacionKestro::Importar(const TContextoTrabajo& conte
     return resultado;
 }
 
-void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const QString& clave,
-                                       bool reemplazar, int categoria, const QString& copiarA,
-                                       const QString& copiarAEscrito)
+QStringList TImportacionKestro::ImportarClave(TImportacionCanciones& importacion,
+                                              const QString& clave, bool reemplazar, int categoria,
+                                              const QString& copiarA, const QString& copiarAEscrito)
 {
     const TContextoTrabajo& contexto = importacion.Contexto();
     auto fila = AbrirQry(
@@ -353,9 +350,11 @@ void TImportacionKestro::ImportarClave(TImportacionCanciones& importacion, const
         BorrarCopias(copias);
         throw;
     }
+    QStringList sinUso;
     for (const QString& anterior : anteriores)
         if (EsCopiaSinUso(importacion.Coneccion(), anterior, m_host))
-            m_copiasSinUso << QStringLiteral("Clave ") + clave + QStringLiteral(": ") + anterior;
+            sinUso << QStringLiteral("Clave ") + clave + QStringLiteral(": ") + anterior;
+    return sinUso;
 }
 
 // ---- Folders of tag files

@@ -88,16 +88,17 @@ public:
 private:
     // Writes one key with its files; raises when the key cannot be written (its copies are
     // removed then) and EAbort when the user cancelled a copy. `copiarA` is the local folder of
-    // the copies, `copiarAEscrito` that folder as the user typed it.
-    void ImportarClave(TImportacionCanciones& importacion, const QString& clave, bool reemplazar,
-                       int categoria, const QString& copiarA, const QString& copiarAEscrito);
+    // the copies, `copiarAEscrito` that folder as the user typed it. Returns the lines of
+    // TResultadoImportacion::copiasSinUso for the song it replaced.
+    QStringList ImportarClave(TImportacionCanciones& importacion, const QString& clave,
+                              bool reemplazar, int categoria, const QString& copiarA,
+                              const QString& copiarAEscrito);
 
     TZConnection* m_coneccion;
     QString m_host;
     QString m_baseDatos;
     std::unique_ptr<TZConnection> m_kestro;
     bool m_conTexto = false;
-    QStringList m_copiasSinUso;
 };
 
 class TImportacionTz2

@@ -160,6 +160,7 @@ TEST_F(EditorMezcla, ReabrirUnPisadorConservaElVolumen)
     const int aceptado = ConModal([&] { return ventana->Editar(a, b, c, -1) ? 1 : 0; },
                                   [&](QWidget* w) {
                                       EXPECT_EQ(E(0)->slVolPrincipalPisada()->value(), 30);
+                                      CapturarSiSePide(w, "editor_mezcla_pisador");
                                       Clic(w, QStringLiteral("btnAceptar"));
                                   });
     EXPECT_EQ(aceptado, 1);

@@ -378,6 +378,56 @@ TEST_F(VentanasCancionesTest, AceptarSinTocarConservaLaDisqueraYLosPuntosDeUnArc
               "5000|1.5");
 }
 
+// "Aceptar" after changing the title alone, on a song whose file plays here and has no talk-over
+// point (stored as the program writes it, -1, or as 0 or NULL): the file keeps what it stores, and
+// the scheduled rows keep the transition the day editor gave them.
+TEST_F(VentanasCancionesTest, AceptarSinTocarLosPuntosConservaLaTransicionDeLasProgramaciones)
+{
+    const QString audio = carpeta + "transicion.wav";
+    ASSERT_TRUE(GenerarAudio(audio, Tono(3, 1)));
+    TCancion c(Coneccion(), Guion());
+    c.Nueva();
+    c.Asignar("Titulo", "Transicion");
+    c.AgregarArtista(Artista("Ana"), 1, true);
+    c.AgregarCategoria(Categoria("Pop"), false, {}, -1);
+    c.AgregarArchivo(audio, false);
+    c.Archivos[0].Duracion = 3;
+    c.Archivos[0].Cue = 2.5;
+    int id = c.Guardar();
+    Sql(QStringLiteral("INSERT INTO Programaciones (id_cancion, tabla, fecha, Titulo, ritmo, "
+                       "Duracion, Cue) VALUES (%1, 'audio', '%2', 'Transicion', 1, '00:00:03', "
+                       "2.5)")
+            .arg(id)
+            .arg(QDate::currentDate().addDays(1).toString(Qt::ISODate)));
+    for (const char* guardado : {"-1", "0", "NULL"}) {
+        SCOPED_TRACE(guardado);
+        // The day editor's transition.
+        Sql("UPDATE Programaciones SET PuntoPisada = 1.5, FadeTimeMS = 800, "
+            "PisadaVolAudioPrincipal = 30");
+        Sql(QStringLiteral("UPDATE AudioArchivos SET PuntoPisadaDefault = %1 WHERE ID_Audio = %2")
+                .arg(QLatin1String(guardado))
+                .arg(id));
+        ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+                   {{"TFrmCancion", [&](QWidget* w) {
+                         auto* f = static_cast<TFrmCancion*>(w);
+                         EXPECT_EQ(f->Player()->FileName(), audio);
+                         EXPECT_FALSE(Control<QCheckBox>(w, "chkPisada")->isChecked());
+                         Escribir(w, "edTitulo", QStringLiteral("Tocado %1").arg(guardado));
+                         Clic(w, "btnAceptar");
+                     }}});
+        EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+            << Guion().TextosDeMensajes().join("\n").toStdString();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT IFNULL(PuntoPisadaDefault, 'NULL') FROM "
+                                       "AudioArchivos WHERE ID_Audio = %1")
+                            .arg(id))
+                      .toString(),
+                  QLatin1String(guardado));
+        EXPECT_EQ(Columna(Db(), "SELECT CONCAT_WS('|', Titulo, Duracion, Cue, PuntoPisada, "
+                                "FadeTimeMS, PisadaVolAudioPrincipal) FROM Programaciones"),
+                  QStringList{QStringLiteral("Tocado %1|00:00:03|2.5|1.5|800|30").arg(guardado)});
+    }
+}
+
 // The automation text shows in blue the placeholders that the guide expands in an event's line,
 // and no other text.
 TEST_F(VentanasCancionesTest, ElTextoDeAutomatizacionResaltaLasVariablesDeEvento)
