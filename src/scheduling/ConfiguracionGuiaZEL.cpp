@@ -267,9 +267,13 @@ TValoresConfiguracion TConfiguracionAutomatizacion::Valores(TTSMZQuery& q)
 
 bool TConfiguracionAutomatizacion::Guardar(TValoresConfiguracion v, QStringList& razones)
 {
-    const TValoresConfiguracion editados = v;
     if (!PrepararParaGuardar(v, razones))
         return false;
+    // What was read, as it would be stored: a value the editors give back in another form (a
+    // template's lines with bare line ends) is no change of the user's.
+    TValoresConfiguracion leidos = m_cargados;
+    QStringList ignoradas;
+    PrepararParaGuardar(leidos, ignoradas);
     if (m_id < 0) {
         // The table was empty when read: the row is added now, unless another computer stored
         // one meanwhile (that one is the row every reader takes).
@@ -281,16 +285,15 @@ bool TConfiguracionAutomatizacion::Guardar(TValoresConfiguracion v, QStringList&
             m_id =
                 int(EjecutarSQL(m_con, QStringLiteral("INSERT INTO configuracion () VALUES ()")));
     }
-    // A column is written when the user changed it since it was read, or when it is stored in
-    // another form than its prepared one and nobody changed it meanwhile. What another computer
-    // stored since it was read stays.
+    // A column is written when the user changed it since it was read (in its prepared form), or
+    // when it is stored in another form than its prepared one and nobody changed it meanwhile.
+    // What another computer stored since it was read stays.
     auto q = AbrirQry(m_con, QStringLiteral("SELECT * FROM configuracion WHERE ID = ") +
                                  QString::number(m_id));
     const TValoresConfiguracion ahora = q->IsEmpty() ? m_cargados : Valores(*q);
     const auto escribir = [&](const QString& c, auto igual) {
-        return !igual(editados.value(c), m_cargados.value(c)) ||
-               (!igual(v.value(c), m_cargados.value(c)) &&
-                igual(ahora.value(c), m_cargados.value(c)));
+        return !igual(v.value(c), leidos.value(c)) || (!igual(v.value(c), m_cargados.value(c)) &&
+                                                       igual(ahora.value(c), m_cargados.value(c)));
     };
     const auto texto = [](const QVariant& a, const QVariant& b) {
         return a.toString() == b.toString();

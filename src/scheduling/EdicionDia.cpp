@@ -860,6 +860,13 @@ bool TEdicionDia::Cancelar(bool preguntar)
         return false;
     // The day's lock went with a lost connection: the copy is not put back without it. The day
     // stays as the edits left it, and so does its copy, offered to whoever opens the day next.
+    // A connection the server closed since it was last used is found lost first.
+    if (m_bloqueado)
+        try {
+            m_coneccion->SesionVigente();
+        } catch (const ESesionPerdida&) {
+            // Told below when it is the day's lock.
+        }
     if (m_bloqueado &&
         m_dm.BloqueoPerdido(m_contexto.identidad, QLatin1String(kProceso),
                             m_fecha.toString(QStringLiteral("yyyy-MM-dd")), m_coneccion)) {

@@ -49,7 +49,8 @@ bool EsTabla(const QString& tabla, const char* nombre)
     return tabla.compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0;
 }
 
-// What Eventos_Formula keeps of each event (its position is its place in the list).
+// What Eventos_Formula keeps of each event, in the order Guardar inserts it (after the formula's
+// ID and the event's position, its place in the list).
 QList<QVariantList> Guardados(const QList<TEventoEditor>& eventos)
 {
     QList<QVariantList> r;
@@ -453,17 +454,13 @@ int TEdicionFormula::Guardar()
                      valores);
             id = int(UltimoID(m_coneccion));
         }
-        for (int pos = 0; eventosCambiados && pos < eventos.size(); ++pos) {
-            const TEventoEditor& e = eventos[pos];
+        for (int pos = 0; eventosCambiados && pos < guardados.size(); ++pos) {
             Ejecutar(m_coneccion,
-                     QStringLiteral("INSERT INTO Eventos_Formula (id_formula, evento, tabla, pos, "
+                     QStringLiteral("INSERT INTO Eventos_Formula (id_formula, pos, evento, tabla, "
                                     "qryEvento, id_categoria, Separacion, Duracion, Interpretes, "
                                     "Titulo, EsPisador, Ligado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                     "?, ?, ?)"),
-                     {id, e.evento, e.tabla, pos, e.qryEvento, EnteroONulo(e.idCategoria),
-                      e.separacion,
-                      TiempoSQLDeSegundos(std::max<qint64>(qRound64(e.duracion * 86400.0), 0)),
-                      e.interpretes, e.titulo, e.esPisador, e.ligado});
+                     QVariantList{id, pos} + guardados[pos]);
             idsNuevos << UltimoID(m_coneccion);
         }
         if (!idsViejos.isEmpty())

@@ -529,6 +529,38 @@ TEST_F(EdicionDiaTest, ConexionPerdidaDetieneLaEdicion)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ProcesosBloqueados").toInt(), 0);
 }
 
+// The editor left open overnight is closed with "Cancelar" before anything else finds the
+// connection lost: it closes at once, saying why the day was not put back, as when an edit found
+// the loss first.
+TEST_F(EdicionDiaTest, CancelarEsLoPrimeroTrasPerderLaConexion)
+{
+    for (const TCorteSesion corte : {TCorteSesion::TiempoDeEspera, TCorteSesion::Kill}) {
+        SCOPED_TRACE(corte == TCorteSesion::Kill ? "KILL" : "tiempo de espera");
+        std::unique_ptr<TZConnection> conexion = OtraConeccionPrueba(NombreBD());
+        TEdicionDia s(*dm, conexion.get(), kDia, guion, Contexto(1));
+        s.Abrir();
+        s.Quitar({Id("Rio")}, Id("Rio"));
+        const QStringList editado = Instantanea();
+        CortarSesionPrueba(*conexion, corte);
+        guion.mensajes.clear();
+        EXPECT_TRUE(s.Cancelar(false));
+        EXPECT_EQ(guion.TextosDeMensajes(),
+                  QStringList{"Se perdió la conexión con el servidor y con ella el bloqueo de la "
+                              "programación del día 09/03/2026, así que no se restauró: quedó con "
+                              "los cambios hechos hasta ahora. Su copia se conserva y al volver a "
+                              "abrir el día se ofrecerá restaurarla."});
+        EXPECT_TRUE(s.Terminado());
+        EXPECT_EQ(Instantanea(), editado);
+        // The next opener puts the day back from the copy kept.
+        guion.mensajes.clear();
+        guion.respuestas = {mrYes};
+        TEdicionDia siguiente(*dm, dm->dbZEL(), kDia, guion, Contexto(2, "10.0.0.2"));
+        siguiente.Abrir();
+        EXPECT_EQ(Dia(), kAbierto);
+        EXPECT_TRUE(siguiente.Cancelar(false));
+    }
+}
+
 TEST_F(EdicionDiaTest, CancelarPreguntaPrimero)
 {
     auto s = Abrir_();

@@ -494,20 +494,14 @@ void TfrmAutoProg::ActualizarListaDeProgramaciones()
 
 QList<TDiaProgramado> TfrmAutoProg::DiasSeleccionados() const
 {
-    TGrid* grid = m_lista->Grid();
     TDataSet* ds = m_lista->Consulta();
-    QList<std::pair<int, TDiaProgramado>> filas;
     const int cFecha = ds->FieldIndex(QStringLiteral("Fecha"));
     const int cHuerfanos = ds->FieldIndex(QStringLiteral("PisadoresHuerfanos"));
-    for (int fila : grid->FilasFuenteSeleccionadas())
-        filas.append(
-            {grid->Modelo()->IndiceDeFilaFuente(fila).row(),
-             {ds->ValorEnFila(fila, cFecha).toDate(), ds->ValorEnFila(fila, cHuerfanos).toInt()}});
-    std::sort(filas.begin(), filas.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // In the order the grid shows them.
     QList<TDiaProgramado> r;
-    for (const auto& f : filas)
-        r << f.second;
+    for (int fila : m_lista->Grid()->FilasFuenteSeleccionadas())
+        r << TDiaProgramado{ds->ValorEnFila(fila, cFecha).toDate(),
+                            ds->ValorEnFila(fila, cHuerfanos).toInt()};
     return r;
 }
 

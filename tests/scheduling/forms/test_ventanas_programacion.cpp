@@ -41,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -707,6 +708,30 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuiasSinFila)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(Valor("SELECT CONCAT(COUNT(*), '|', MAX(Extension)) FROM configuracion").toString(),
               "1|xm1");
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join('\n').toStdString();
+}
+
+// The template editors give their lines back with bare line ends: a template the user did not
+// touch is not written over what another computer stored while the window was open; one the user
+// edited is stored with CR LF.
+TEST_F(VentanasProgramacionTest, ConfiguracionDeGuiasNoReescribeLasPlantillasQueNoSeTocaron)
+{
+    Sql("UPDATE configuracion SET CharPrincipioGuia = 'uno\\r\\ndos', CharFinalGuia = "
+        "'fin\\r\\nguia'");
+    std::unique_ptr<TFrmConfiguracion> w(TFrmBase::Crear<TFrmConfiguracion>());
+    Mostrar(w.get());
+    // Another computer.
+    Sql("UPDATE configuracion SET CharPrincipioGuia = 'otro\\r\\ninicio'");
+    auto* final = Control<QPlainTextEdit>(w.get(), "DBMemoDespuesGuia");
+    final->moveCursor(QTextCursor::End);
+    final->setFocus();
+    QTest::keyClicks(final, "!");
+    Clic(w.get(), "btnAceptar");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', REPLACE(CharPrincipioGuia, '\\r\\n', '~'), "
+                    "REPLACE(CharFinalGuia, '\\r\\n', '~')) FROM configuracion")
+                  .toString(),
+              "otro~inicio|fin~guia!");
     EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join('\n').toStdString();
 }
 
