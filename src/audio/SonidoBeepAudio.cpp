@@ -11,12 +11,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-// How long past its length a tone may take to drain from the device before it is cut: a busy
-// computer may be late to play it, and only the beep's own thread waits.
-constexpr int kMargenMs = 1000;
-} // namespace
-
 QByteArray WavDeTono(int hz, int ms)
 {
     const int frecuencia = TMotorAudio::kFrecuencia;
@@ -44,9 +38,11 @@ QByteArray WavDeTono(int hz, int ms)
     return wav;
 }
 
-TSonidoBeepAudio::TSonidoBeepAudio(int dispositivo, std::shared_ptr<TSonidoBeep> respaldo)
+TSonidoBeepAudio::TSonidoBeepAudio(int dispositivo, std::shared_ptr<TSonidoBeep> respaldo,
+                                   int margenMs)
     : m_dispositivo(dispositivo)
     , m_respaldo(std::move(respaldo))
+    , m_margenMs(margenMs)
 {}
 
 void TSonidoBeepAudio::Tono(int hz, int ms)
@@ -62,7 +58,7 @@ void TSonidoBeepAudio::Tono(int hz, int ms)
     }
     // The tone's own length first, then until the device has played it out.
     QThread::msleep(ulong(std::max(ms, 0)));
-    const QDeadlineTimer limite(kMargenMs);
+    const QDeadlineTimer limite(m_margenMs);
     while (motor.Estado(flujo) != TMotorAudio::TEstado::Detenido && !limite.hasExpired())
         QThread::msleep(2);
     motor.LiberarFlujo(flujo);

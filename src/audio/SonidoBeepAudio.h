@@ -12,8 +12,11 @@
 class TSonidoBeepAudio : public TSonidoBeep
 {
 public:
+    // `margenMs`: how long past its length a tone may take to drain from the device before it
+    // is cut (a busy computer may be late to play it; only the beep's own thread waits).
     explicit TSonidoBeepAudio(int dispositivo = -1,
-                              std::shared_ptr<TSonidoBeep> respaldo = SonidoBeepTerminal());
+                              std::shared_ptr<TSonidoBeep> respaldo = SonidoBeepTerminal(),
+                              int margenMs = 1000);
     // Plays the tone and returns once it has sounded (at most a moment after `ms`).
     void Tono(int hz, int ms) override;
     void Pausa(int ms) override;
@@ -22,6 +25,7 @@ public:
 private:
     int m_dispositivo;
     std::shared_ptr<TSonidoBeep> m_respaldo;
+    int m_margenMs;
 };
 
 // A mono 16-bit 44,100 Hz WAV holding `ms` of a sine of `hz` at half scale, with 5 ms ramps at

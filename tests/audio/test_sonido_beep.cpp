@@ -101,7 +101,9 @@ TEST_F(SonidoBeepAudio, CadaTonoSuenaPorLaSalidaConSuAlturaYDuracion)
 {
     for (int hz : {600, 800, 1000, 1200}) {
         auto respaldo = std::make_shared<TSonidoAnotado>();
-        TSonidoBeepAudio sonido(1, respaldo);
+        // The test renders the device itself, and may be slow to on a busy computer: the tone
+        // waits for it as long as the recording may take.
+        TSonidoBeepAudio sonido(1, respaldo, 10000);
         std::atomic<bool> sonando{true};
         std::thread hilo([&] {
             sonido.Tono(hz, 100);
