@@ -577,7 +577,10 @@ std::vector<TDefinicionBD> DefinirTablasZel()
     return t;
 }
 
-TRangoNumerico RangoDeColumnaZel(const QString& tabla, const QString& columna)
+namespace {
+// The type and modifiers of a column of the schema; raises EAssertionFailed for a table the
+// schema does not define.
+QString TipoDeColumnaZel(const QString& tabla, const QString& columna)
 {
     // The definitions' column lines, read once: they do not change while the program runs.
     static const std::vector<TDefinicionBD> tablas = [] {
@@ -586,15 +589,28 @@ TRangoNumerico RangoDeColumnaZel(const QString& tabla, const QString& columna)
         return t;
     }();
     for (const TDefinicionBD& d : tablas)
-        if (TablaDefinida(*d).compare(tabla, Qt::CaseInsensitive) == 0) {
-            const QString tipo = DefinicionDeColumna(*d, columna);
-            const TRangoNumerico r = RangoDeTipoNumerico(tipo);
-            if (!r.Valido)
-                throw EAssertionFailed(
-                    QStringLiteral("La columna %1.%2 no es numérica").arg(tabla, columna));
-            return r;
-        }
+        if (TablaDefinida(*d).compare(tabla, Qt::CaseInsensitive) == 0)
+            return DefinicionDeColumna(*d, columna);
     throw EAssertionFailed(QStringLiteral("La tabla %1 no está en el esquema").arg(tabla));
+}
+} // namespace
+
+TRangoNumerico RangoDeColumnaZel(const QString& tabla, const QString& columna)
+{
+    const TRangoNumerico r = RangoDeTipoNumerico(TipoDeColumnaZel(tabla, columna));
+    if (!r.Valido)
+        throw EAssertionFailed(
+            QStringLiteral("La columna %1.%2 no es numérica").arg(tabla, columna));
+    return r;
+}
+
+int LargoDeColumnaZel(const QString& tabla, const QString& columna)
+{
+    const int largo = LargoDeTipoTexto(TipoDeColumnaZel(tabla, columna));
+    if (largo <= 0)
+        throw EAssertionFailed(
+            QStringLiteral("La columna %1.%2 no es de texto").arg(tabla, columna));
+    return largo;
 }
 
 // ---- Catalogue

@@ -87,6 +87,10 @@ std::vector<TDefinicionBD> DefinirTablasZel();
 // defines it: an editor of that column takes no value outside it. Raises EAssertionFailed for a
 // table or column the schema does not define as a number.
 TRangoNumerico RangoDeColumnaZel(const QString& tabla, const QString& columna);
+// The characters a text column of a broadcaster table (or of `Estaciones`) holds: an editor of
+// that column takes no longer text. Raises EAssertionFailed for a table or column the schema
+// does not define as a text.
+int LargoDeColumnaZel(const QString& tabla, const QString& columna);
 
 // Column name of a scheduling flag of `audio`: weekday 0 (Monday) to 6, hour 0 to 23.
 QString NombreCampoProgramar(int dia, int hora);

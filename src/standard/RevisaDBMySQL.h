@@ -192,6 +192,9 @@ struct TRangoNumerico
 // default 1" is 0 to 255, "int(11)" the 32-bit range, "decimal(5,2)" -999.99 to 999.99, "TIME" -
 // 838:59:59 to 838:59:59 in seconds, "double" the double's).
 TRangoNumerico RangoDeTipoNumerico(const QString& tipo);
+// The characters a text column type holds as the schema writes it ("varchar(30) default ''" is
+// 30, "char(3)" 3, "tinytext" 255, "text" 65535); 0 for any other type.
+int LargoDeTipoTexto(const QString& tipo);
 // The text after the name of the column line `columna` (any case) of a table definition: its
 // type and modifiers; empty when the definition has no such column.
 QString DefinicionDeColumna(const TDBObjectDefinition& definicion, const QString& columna);

@@ -558,6 +558,21 @@ QStringList SepararScript(const QString& script, const QString& delimitadorDado)
     return sentencias;
 }
 
+int LargoDeTipoTexto(const QString& tipo)
+{
+    static const QRegularExpression forma(QStringLiteral("^\\s*(var)?char\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = forma.match(tipo);
+    if (m.hasMatch())
+        return m.captured(2).toInt();
+    const QString base = tipo.trimmed().section(u' ', 0, 0).toLower();
+    if (base == QLatin1String("tinytext"))
+        return 255;
+    if (base == QLatin1String("text"))
+        return 65535;
+    return 0;
+}
+
 TRangoNumerico RangoDeTipoNumerico(const QString& tipo)
 {
     const QString t = tipo.trimmed().toLower();

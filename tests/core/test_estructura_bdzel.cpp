@@ -362,3 +362,32 @@ TEST_F(EstructuraBDZelTest, RangoDeColumnaEsLoQueGuardaLaColumna)
     EXPECT_THROW(RangoDeColumnaZel("categorias", "descripcion"), EAssertionFailed);
     EXPECT_THROW(RangoDeColumnaZel("NoExiste", "Prioridad"), EAssertionFailed);
 }
+
+// The length a text editor takes is what its column keeps: a text of that length is stored whole,
+// one character more is cut.
+TEST_F(EstructuraBDZelTest, LargoDeColumnaEsLoQueGuardaLaColumna)
+{
+    Revisar();
+    auto c = NuevaConeccion(ServidorPrueba().host, NombreBD(), UsuarioBD(), PasswordBD());
+    ASSERT_TRUE(c);
+    EjecutarSQL(c.get(), "SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'");
+    for (const char* columna : {"TabKestro", "Idioma", "Album", "InterpreteAMostrar"}) {
+        SCOPED_TRACE(columna);
+        const int largo = LargoDeColumnaZel("audio", columna);
+        ASSERT_GT(largo, 0);
+        const auto guardado = [&](int n) {
+            const qint64 id = EjecutarSQL(c.get(), QStringLiteral("INSERT INTO audio (Clave, %1) "
+                                                                  "VALUES ('L', '%2')")
+                                                       .arg(columna, QString(n, u'x')));
+            return ObtenerValorSQL(c.get(), QStringLiteral("SELECT CHAR_LENGTH(%1) FROM audio "
+                                                           "WHERE ID = %2")
+                                                .arg(columna)
+                                                .arg(id))
+                .toInt();
+        };
+        EXPECT_EQ(guardado(largo), largo);
+        EXPECT_EQ(guardado(largo + 1), largo);
+    }
+    EXPECT_THROW(LargoDeColumnaZel("audio", "ritmo"), EAssertionFailed);
+    EXPECT_THROW(LargoDeColumnaZel("NoExiste", "Album"), EAssertionFailed);
+}

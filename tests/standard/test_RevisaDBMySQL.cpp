@@ -182,6 +182,26 @@ TEST(DefinicionDB, ScriptSeparadoPorDelimitador)
 
 // What a numeric column holds, by its type as a definition writes it; a type that is not a
 // number has no range.
+TEST(DefinicionDB, LargoDeTiposTexto)
+{
+    const struct
+    {
+        const char* tipo;
+        int largo;
+    } casos[] = {
+        {"varchar(30) NOT NULL default ''", 30},
+        {"VARCHAR (100) default NULL", 100},
+        {"char(3) default NULL", 3},
+        {"tinytext", 255},
+        {"TEXT default NULL", 65535},
+        {"int(11) default 0", 0},
+        {"blob", 0},
+        {"", 0},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(LargoDeTipoTexto(c.tipo), c.largo) << c.tipo;
+}
+
 TEST(DefinicionDB, RangoDeTiposNumericos)
 {
     const double maxDouble = std::numeric_limits<double>::max();

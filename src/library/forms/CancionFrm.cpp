@@ -257,6 +257,8 @@ QWidget* TFrmCancion::CrearDatosGenerales()
     m_cboTabKestro = new QComboBox(panel);
     m_cboTabKestro->setObjectName(QStringLiteral("cboTabKestro"));
     m_cboTabKestro->setEditable(true);
+    LimitarAColumna(m_cboTabKestro,
+                    LargoDeColumnaZel(QStringLiteral("audio"), QStringLiteral("TabKestro")));
     m_edTitulo = new QLineEdit(panel);
     m_edTitulo->setObjectName(QStringLiteral("edTitulo"));
     // Key, playout tab and title share one row.
@@ -610,6 +612,8 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     m_cboIdioma = new QComboBox(caja);
     m_cboIdioma->setObjectName(QStringLiteral("cboIdioma"));
     m_cboIdioma->setEditable(true);
+    LimitarAColumna(m_cboIdioma,
+                    LargoDeColumnaZel(QStringLiteral("audio"), QStringLiteral("Idioma")));
     agregar("cboIdioma", QStringLiteral("I&dioma:"), m_cboIdioma);
     auto* year = new QLineEdit(caja);
     year->setObjectName(QStringLiteral("dbeYear"));

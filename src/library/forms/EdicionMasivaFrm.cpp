@@ -3,9 +3,11 @@
 #include "AgregarInterpreteACancionFrm.h"
 #include "ArtistasZEL.h"
 #include "CategoriaDeCancionFrm.h"
+#include "ControlesVentana.h"
 #include "DisquerasZEL.h"
 #include "EdicionMasivaZEL.h"
 #include "EnlaceDatos.h"
+#include "EstructuraBDZel.h"
 #include "ListasBiblioteca.h"
 #include "SeleccionarCodigoSonoroFrm.h"
 #include "TrabajoVentana.h"
@@ -29,6 +31,12 @@
 #include <QVBoxLayout>
 
 namespace {
+// The characters a column of the songs' table holds.
+int LargoDeAudio(const QString& columna)
+{
+    return LargoDeColumnaZel(QStringLiteral("audio"), columna);
+}
+
 QPushButton* Boton(QWidget* padre, const QString& nombre, const QString& texto)
 {
     auto* b = new QPushButton(texto, padre);
@@ -76,6 +84,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     m_artistas->setAccessibleName(QStringLiteral("Artistas"));
     m_edInterpreteAMostrar = new QLineEdit(artistas);
     m_edInterpreteAMostrar->setObjectName(QStringLiteral("edInterpreteAMostrar"));
+    LimitarAColumna(m_edInterpreteAMostrar, LargoDeAudio(QStringLiteral("InterpreteAMostrar")));
     auto* lbl = EtiquetaNombrada(artistas, QStringLiteral("Texto a mostrar como &interprete:"),
                                  m_edInterpreteAMostrar, QStringLiteral("lblInterpreteAMostrar"));
     auto* botones = new QVBoxLayout;
@@ -243,12 +252,15 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     };
     m_cboTabKestro = Lista(columnas, QStringLiteral("cboTabKestro"), {});
     m_cboTabKestro->setEditable(true);
+    LimitarAColumna(m_cboTabKestro, LargoDeAudio(QStringLiteral("TabKestro")));
     campo("chkTabKestro", QStringLiteral("Pestaña Kestro:"), m_cboTabKestro);
     m_edAlbum = new QLineEdit(columnas);
     m_edAlbum->setObjectName(QStringLiteral("edAlbum"));
+    LimitarAColumna(m_edAlbum, LargoDeAudio(QStringLiteral("Album")));
     campo("chkAlbum", QStringLiteral("Album:"), m_edAlbum);
     m_cboIdioma = Lista(columnas, QStringLiteral("cboIdioma"), {});
     m_cboIdioma->setEditable(true);
+    LimitarAColumna(m_cboIdioma, LargoDeAudio(QStringLiteral("Idioma")));
     campo("chkIdioma", QStringLiteral("Idioma:"), m_cboIdioma);
     m_cboDisquera = Lista(columnas, QStringLiteral("cboDisquera"), {});
     campo("chkDisquera", QStringLiteral("Disquera:"), m_cboDisquera);

@@ -3,6 +3,7 @@
 #include "RevisaDBMySQL.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -87,5 +88,19 @@ QDoubleSpinBox* LimitarAColumna(QDoubleSpinBox* editor, const TRangoNumerico& co
         editor->setDecimals(columna.Decimales);
     editor->setRange(std::max(editor->minimum(), columna.Minimo),
                      std::min(editor->maximum(), columna.Maximo));
+    return editor;
+}
+
+QLineEdit* LimitarAColumna(QLineEdit* editor, int largo)
+{
+    if (largo > 0 && largo < editor->maxLength())
+        editor->setMaxLength(largo);
+    return editor;
+}
+
+QComboBox* LimitarAColumna(QComboBox* editor, int largo)
+{
+    if (editor->lineEdit())
+        LimitarAColumna(editor->lineEdit(), largo);
     return editor;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAction;
+class QComboBox;
 class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
@@ -30,3 +31,8 @@ QLineEdit* EditorConEtiqueta(QGridLayout* capa, const QString& nombre, const QSt
 // by the server. A range of its own that is narrower stays. Returns the editor.
 QSpinBox* LimitarAColumna(QSpinBox* editor, const TRangoNumerico& columna);
 QDoubleSpinBox* LimitarAColumna(QDoubleSpinBox* editor, const TRangoNumerico& columna);
+// A text editor of a column (LargoDeColumnaZel) stops at the column's length, so a longer text is
+// never typed and cut by the server; an editable list's text too. A shorter limit of its own
+// stays. Returns the editor.
+QLineEdit* LimitarAColumna(QLineEdit* editor, int largo);
+QComboBox* LimitarAColumna(QComboBox* editor, int largo);

@@ -1,5 +1,7 @@
 #include "EnlaceDatos.h"
 
+#include "ControlesVentana.h"
+
 #include "CoolPanel.h"
 #include "TsmDBUtils.h"
 
@@ -306,12 +308,14 @@ void TEnlaceDatos::Leer()
         if (i < 0)
             continue;
         const TField f = m_dataset->Fields(i);
-        // A text editor stops at its column's size: the server would cut what is longer.
-        if (auto* linea = qobject_cast<QLineEdit*>(e.editor.data());
-            linea && !e.duracion && f.DataType() == TFieldType::ftString) {
+        // A text editor (an editable list's too) stops at its column's size: the server would
+        // cut what is longer.
+        if (!e.duracion && f.DataType() == TFieldType::ftString) {
             const int largo = m_dataset->FieldDefs()[size_t(i)].Size;
-            if (largo > 0 && largo < linea->maxLength())
-                linea->setMaxLength(largo);
+            if (auto* linea = qobject_cast<QLineEdit*>(e.editor.data()))
+                LimitarAColumna(linea, largo);
+            else if (auto* lista = qobject_cast<QComboBox*>(e.editor.data()))
+                LimitarAColumna(lista, largo);
         }
         e.mostrar(f.IsNull() ? QVariant() : f.AsVariant());
     }

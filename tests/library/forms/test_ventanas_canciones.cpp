@@ -641,6 +641,38 @@ TEST_F(VentanasCancionesTest, EdicionMasivaSoloEscribeLoQueSeToco)
                            "C|0|7|0|2001|Grandes exitos"}));
 }
 
+// The song editor's and mass editing's free texts stop at what their column holds: a longer text
+// is never typed (the server would cut it without a word).
+TEST_F(VentanasCancionesTest, LosTextosNoPasanDeLoQueGuardaSuColumna)
+{
+    int id = CancionDe("Uno", Artista("Ana"));
+    const QString largo(250, u'x');
+    const auto tecleado = [&](QWidget* w, const char* nombre) {
+        QWidget* editor = w->findChild<QWidget*>(nombre);
+        if (auto* lista = qobject_cast<QComboBox*>(editor))
+            editor = lista->lineEdit();
+        EXPECT_NE(editor, nullptr) << nombre;
+        if (!editor)
+            return qsizetype(-1);
+        Escribir(editor, largo);
+        return qobject_cast<QLineEdit*>(editor)->text().size();
+    };
+    ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [&](QWidget* w) {
+                     EXPECT_EQ(tecleado(w, "cboTabKestro"), 20);
+                     EXPECT_EQ(tecleado(w, "cboIdioma"), 50);
+                     Clic(w, "btnCancelar");
+                 }}});
+    ConModal([&] { return TFrmEdicionMasiva::EditarCanciones(nullptr, {id}) ? mrOk : mrCancel; },
+             [&](QWidget* w) {
+                 EXPECT_EQ(tecleado(w, "cboTabKestro"), 20);
+                 EXPECT_EQ(tecleado(w, "cboIdioma"), 50);
+                 EXPECT_EQ(tecleado(w, "edAlbum"), 100);
+                 EXPECT_EQ(tecleado(w, "edInterpreteAMostrar"), 200);
+                 Clic(w, "btnCancelar");
+             });
+}
+
 // Exporting the song list or an artist's songs where the file cannot be written: one error that
 // names the file, no file (an older one stays as it was, no temporary one is left) and the
 // window stays. A folder without write permission stops only a user who is not root (tests may
