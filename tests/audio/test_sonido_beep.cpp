@@ -33,17 +33,21 @@ private:
     QList<std::pair<int, int>> pedidos;
 };
 
-// What the device played while `seguir` held, mixed by hand (left channel).
+// What the device played while `seguir` held, mixed by hand (left channel) at the pace of a
+// device's clock: a block no sooner than the last one would have sounded. Rendered faster, the
+// mixer may reach past what the decoding thread has made on a busy computer and hear a gap.
 std::vector<short> Grabar(const std::function<bool(const std::vector<short>&)>& seguir)
 {
+    constexpr int kMarcos = 256;
+    constexpr unsigned long kMicrosegundos = kMarcos * 1000000UL / TMotorAudio::kFrecuencia;
     std::vector<short> grabado;
-    std::vector<short> bloque(256 * 2);
+    std::vector<short> bloque(kMarcos * 2);
     QDeadlineTimer limite(10000);
     while (seguir(grabado) && !limite.hasExpired()) {
-        EXPECT_TRUE(TMotorAudio::Instancia().Renderizar(1, bloque.data(), 256));
+        EXPECT_TRUE(TMotorAudio::Instancia().Renderizar(1, bloque.data(), kMarcos));
         for (size_t i = 0; i < bloque.size(); i += 2)
             grabado.push_back(bloque[i]);
-        QThread::usleep(200);
+        QThread::usleep(kMicrosegundos);
     }
     return grabado;
 }
