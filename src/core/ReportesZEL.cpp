@@ -225,16 +225,21 @@ TColumnDefinition Ranking()
     return NuevaColumna(QStringLiteral("Ranking"), {}, TTipoColumna::Estrellas);
 }
 
-void ColumnasDeRoles(TdmZEL& dm, TReporte& r, QString& select)
+// The role columns' select text and grid columns, placed from `posicion` on: where the query
+// selects them, so that they come right after the title.
+void ColumnasDeRoles(TdmZEL& dm, TReporte& r, QString& select, int posicion)
 {
     int sinVista = -1;
     dm.AgregarColumnasDeRoles(nullptr, sinVista, select, true, QStringLiteral("ai"),
                               QStringLiteral("i"));
     QString otra;
-    int posicion = 2;
-    r.PosicionRoles = 2;
+    r.PosicionRoles = posicion;
     dm.AgregarColumnasDeRoles(&r.ColumnasDeRoles, posicion, otra, true, QStringLiteral("ai"),
                               QStringLiteral("i"));
+    // A report lists what its query selects: the role columns are shown (lists of songs start
+    // them hidden).
+    for (TColumnDefinition& c : r.ColumnasDeRoles.Columnas)
+        c.Visible = true;
 }
 } // namespace
 
@@ -243,7 +248,7 @@ TReporte ReporteCatalogoGeneral(TdmZEL& dm, const QString& estacion)
     TReporte r;
     r.Titulo = QStringLiteral("Catálogo general de ") + estacion;
     QString roles;
-    ColumnasDeRoles(dm, r, roles);
+    ColumnasDeRoles(dm, r, roles, 2);
     r.SQL = QStringLiteral("SELECT a.Clave, a.Titulo, ") + roles +
             QStringLiteral(
                 ", GROUP_CONCAT(DISTINCT c.Descripcion ORDER BY c.Descripcion SEPARATOR \" / \") "
@@ -285,7 +290,7 @@ TReporte ReporteGeneralDeCategorias(TdmZEL& dm)
     TReporte r;
     r.Titulo = QStringLiteral("Reporte general de categorías");
     QString roles;
-    ColumnasDeRoles(dm, r, roles);
+    ColumnasDeRoles(dm, r, roles, 3);
     r.SQL = QStringLiteral("SELECT c.descripcion AS Categoria, a.Clave, a.Titulo, ") + roles +
             QStringLiteral(
                 ", a.Ritmo, a.Ranking, a.Genero, a.Idioma, SEC_TO_TIME(a.Duracion) AS Duracion, "

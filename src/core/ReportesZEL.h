@@ -36,7 +36,7 @@ struct TReporte
     std::vector<TSumarioReporte> Sumarios;
     bool SinCajaDeGrupos = false;
     bool SinPie = false;
-    // Role columns (hidden, offered in the column chooser), placed from this column position.
+    // Role columns (shown, offered in the column chooser), placed from this column position.
     TVistaDeColumnas ColumnasDeRoles;
     int PosicionRoles = -1;
 

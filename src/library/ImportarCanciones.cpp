@@ -35,6 +35,21 @@ QString D(double d)
     return QString::number(d, 'g', 15);
 }
 
+// Fills the shown performer of the songs `ids` (IDs joined by commas) that have none: the stored
+// function's (the performers in their order), or the performers' names sorted by name.
+QString SQLInterpretesAMostrar(const QString& ids, bool porNombre)
+{
+    if (!porNombre)
+        return QStringLiteral("UPDATE Audio SET InterpreteAMostrar = "
+                              "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID) WHERE ID IN (") +
+               ids + u')';
+    return QStringLiteral("UPDATE Audio a SET a.InterpreteAMostrar = (SELECT GROUP_CONCAT(DISTINCT "
+                          "i.Nombre ORDER BY i.Nombre SEPARATOR \" / \") FROM AudioArtistas ai "
+                          "INNER JOIN Artistas i ON i.ID = ai.ID_Artista WHERE ai.ID_Audio = a.ID "
+                          "AND ai.ID_RolArtista = 1) WHERE a.ID IN (") +
+           ids + u')';
+}
+
 int EnteroOCero(const QString& texto)
 {
     bool ok = false;
@@ -468,11 +483,9 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
     if (!conInterprete || cancion.interpreteAMostrar)
         return;
     if (m_corrida)
-        m_corrida->AgregarInterpreteAMostrar(id);
+        m_corrida->AgregarInterpreteAMostrar(id, cancion.interpretesPorNombre);
     else
-        EjecutarSQL(m_coneccion, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = "
-                                                "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(") +
-                                     s + QStringLiteral(") WHERE ID = ") + s);
+        EjecutarSQL(m_coneccion, SQLInterpretesAMostrar(s, cancion.interpretesPorNombre));
 }
 
 bool TImportacionCanciones::AgregarArchivo(int idAudio, const TArchivoImportado& archivo)
@@ -613,9 +626,9 @@ void TCorridaImportacion::AgregarCategoria(int idCategoria)
     m_promedios->Agregar(idCategoria);
 }
 
-void TCorridaImportacion::AgregarInterpreteAMostrar(int idAudio)
+void TCorridaImportacion::AgregarInterpreteAMostrar(int idAudio, bool porNombre)
 {
-    m_interpretes << idAudio;
+    (porNombre ? m_interpretesPorNombre : m_interpretes) << idAudio;
 }
 
 void TCorridaImportacion::Terminar()
@@ -625,14 +638,15 @@ void TCorridaImportacion::Terminar()
     m_propia = false;
     m_importacion.m_corrida = nullptr;
     constexpr qsizetype kPorSentencia = 1000;
-    for (qsizetype i = 0; i < m_interpretes.size(); i += kPorSentencia) {
-        QStringList ids;
-        for (const int id : m_interpretes.mid(i, kPorSentencia))
-            ids << N(id);
-        EjecutarSQL(m_importacion.Coneccion(),
-                    QStringLiteral("UPDATE Audio SET InterpreteAMostrar = "
-                                   "F_INTERPRETE_A_MOSTRAR_DE_AUDIO(ID) WHERE ID IN (") +
-                        ids.join(u',') + u')');
+    for (const bool porNombre : {false, true}) {
+        const QList<int>& canciones = porNombre ? m_interpretesPorNombre : m_interpretes;
+        for (qsizetype i = 0; i < canciones.size(); i += kPorSentencia) {
+            QStringList ids;
+            for (const int id : canciones.mid(i, kPorSentencia))
+                ids << N(id);
+            EjecutarSQL(m_importacion.Coneccion(),
+                        SQLInterpretesAMostrar(ids.join(u','), porNombre));
+        }
     }
     m_promedios->Terminar();
 }
@@ -880,6 +894,8 @@ TCancionImportada CancionDeRenglon(const THojaExcel& hoja, qsizetype i,
     interpretesDe(interprete1, o.sepInterprete1, genero);
     interpretesDe(interprete2, o.sepInterprete2, {});
     c.artistas = interpretes;
+    // The shown performer lists them by name; they are stored in the sheet's order.
+    c.interpretesPorNombre = true;
     auto agregar = [&](const QStringList& nombres, int rol, bool separar) {
         for (const QString& n : nombres)
             c.artistas << TArtistaImportado{n, rol, separar, {}};

@@ -58,6 +58,9 @@ struct TCancionImportada
     QString titulo;
     // None: computed from the song's performers; a text (even empty) is stored as it is.
     std::optional<QString> interpreteAMostrar;
+    // When computed: the performers' names sorted by name (a spreadsheet's row), else in the
+    // order they are stored.
+    bool interpretesPorNombre = false;
     QString album;
     QString disquera;
     QString idioma;
@@ -199,13 +202,14 @@ public:
 private:
     friend class TImportacionCanciones;
     void AgregarCategoria(int idCategoria);
-    void AgregarInterpreteAMostrar(int idAudio);
+    void AgregarInterpreteAMostrar(int idAudio, bool porNombre);
 
     TImportacionCanciones& m_importacion;
     bool m_propia = false;
     std::unique_ptr<TPromedioCategoriasAlFinal> m_promedios;
-    // Songs written without a shown performer.
+    // Songs written without a shown performer: the performers in their order, or by name.
     QList<int> m_interpretes;
+    QList<int> m_interpretesPorNombre;
 };
 
 // ---- Spreadsheets

@@ -444,13 +444,14 @@ TResultadoImportacion TImportacionTz2::Importar(const TContextoTrabajo& contexto
     importacion.CompletarInterpretesAMostrar();
     resultado.clavesConVariosArchivos = importacion.ClavesConVariosArchivos();
     CerrarErrores(dialogos, contexto, resultado);
+    // Shown as a list of errors is, noted in the activity log.
     if (!resultado.clavesConVariosArchivos.isEmpty())
-        dialogos.MostrarTexto(QStringLiteral("Claves con múltiples archivos"),
-                              QStringLiteral("Se encontraron claves con múltiples archivos"),
-                              QStringLiteral("Las siguientes claves tienen archivos multiples:") +
-                                  QStringLiteral("\r\n") +
-                                  resultado.clavesConVariosArchivos.join(QStringLiteral("\r\n")),
-                              false);
+        NotificarErrores(dialogos,
+                         QStringLiteral("Las siguientes claves tienen archivos multiples:") +
+                             QStringLiteral("\r\n") +
+                             resultado.clavesConVariosArchivos.join(QStringLiteral("\r\n")),
+                         {}, QStringLiteral("Claves con múltiples archivos"),
+                         QStringLiteral("Se encontraron claves con múltiples archivos"));
     dialogos.Mensaje(QStringLiteral("Se terminó la importación, es necesario salir del programa y "
                                     "volver a entrar para que los cambios tengan efecto"),
                      TTipoMensaje::Informacion, mbOK);

@@ -368,14 +368,14 @@ bool TFlujoAutoProg::Automatizar(const QList<TDiaProgramado>& dias, bool verific
     if (ultimoDia.isValid())
         m_ctx.RegistrarActividad(QStringLiteral("Automatizar guia: ") + AnioMesDia(ultimoDia),
                                  kObjeto, -1);
+    // The missing keys are shown as every list of errors is, noted in the activity log.
     if (!faltantes.isEmpty())
-        m_dialogos.MostrarTexto(
-            QStringLiteral("Claves no encontradas"),
+        NotificarErrores(
+            m_dialogos, faltantes, {}, QStringLiteral("Claves no encontradas"),
             cancelado ? QStringLiteral("La automatización se canceló. En los días automatizados, "
                                        "las siguientes claves no fueron encontradas en cabina:")
                       : QStringLiteral("La automatización se realizó con exito, pero las "
-                                       "siguientes claves no fueron encontrads en cabina:"),
-            faltantes, false);
+                                       "siguientes claves no fueron encontrads en cabina:"));
     else if (!cancelado)
         m_dialogos.Mensaje(QStringLiteral("La automatización se completó exitosamente."),
                            TTipoMensaje::Informacion, mbOK);
@@ -403,9 +403,9 @@ bool TFlujoAutoProg::VerificarTransmision(const QList<QDate>& dias)
         nivel.Avanzar();
     }
     if (!errores.isEmpty())
-        m_dialogos.MostrarTexto(QStringLiteral("Ver errores..."),
-                                QStringLiteral("Se produjeron los siguientes errores:"),
-                                ListaDeErroresATexto(errores), false);
+        NotificarErrores(m_dialogos, ListaDeErroresATexto(errores), {},
+                         QStringLiteral("Ver errores..."),
+                         QStringLiteral("Se produjeron los siguientes errores:"));
     else if (!m_ctx.Cancelado())
         m_dialogos.Mensaje(QStringLiteral("Verificación terminada."), TTipoMensaje::Informacion,
                            mbOK);

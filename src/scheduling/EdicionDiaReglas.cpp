@@ -9,6 +9,7 @@
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QFileInfo>
 
@@ -527,6 +528,7 @@ bool TEdicionDia::EliminarComerciales()
 {
     if (!ConPermisoComerciales())
         return false;
+    const TGuardaCursorEspera cursor;
     Ejecutar(QStringLiteral("DELETE FROM Programaciones") + kCRLF +
              QStringLiteral("WHERE (Fecha = ") + FechaSQL(m_fecha) +
              QStringLiteral(") AND (Tabla = \"COMERCIALES\")"));
@@ -538,6 +540,7 @@ bool TEdicionDia::ReemplazarCortesPorComandos()
 {
     if (!ConPermisoComerciales())
         return false;
+    const TGuardaCursorEspera cursor;
     Ejecutar(QStringLiteral("UPDATE Programaciones SET Tabla = 'Comandos', TextoComando = "
                             "'@COMERCIALES,0', Clave = '@COMERCIALES', Titulo = '@COMERCIALES', "
                             "Interpretes = '', Duracion = '00:00:00', ID_Cancion = '-3' WHERE "

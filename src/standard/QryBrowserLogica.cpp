@@ -86,6 +86,66 @@ QString TextoConfirmacionBorrado(const QString& servidor, const QString& bd)
         .arg(servidor, bd);
 }
 
+QString TextoConfirmacionAgregado(const QString& servidor, const QString& bd)
+{
+    return QStringLiteral("Se agregará un registro con los valores predeterminados de su tabla en "
+                          "el servidor \"%1\", base de datos \"%2\".\r\n\r\n¿Desea agregarlo?")
+        .arg(servidor, bd);
+}
+
+namespace {
+// The question before a change of a dataset's rows: for a query, naming where it runs.
+bool Confirmar(TDialogos& dialogos, TDataSet& ds,
+               QString (*texto)(const QString& servidor, const QString& bd),
+               const QString& enMemoria)
+{
+    const auto* qry = qobject_cast<TTSMZQuery*>(&ds);
+    const TZConnection* c = qry ? qry->Connection() : nullptr;
+    const QString pregunta = !qry ? enMemoria.arg(ds.Name())
+                             : c  ? texto(c->HostName(), c->Database())
+                                  : texto(QString(), QString());
+    return dialogos.Mensaje(pregunta, TTipoMensaje::Advertencia, mbYesNo) == mrYes;
+}
+} // namespace
+
+bool AgregarRegistro(TDialogos& dialogos, TDataSet& ds)
+{
+    if (!ds.Active())
+        return false;
+    auto* qry = qobject_cast<TTSMZQuery*>(&ds);
+    // Only a query's table is changed by it; another dataset's row lives in memory only.
+    if (qry && !Confirmar(dialogos, ds, &TextoConfirmacionAgregado, {}))
+        return false;
+    ds.Append();
+    try {
+        ds.Post();
+    } catch (...) {
+        ds.Cancel();
+        throw;
+    }
+    if (!qry)
+        return true;
+    // The row as its table keeps it (defaults, a new ID), found again when it has an ID.
+    const int columnaID = ds.FieldIndex(QStringLiteral("ID"));
+    const QVariant id = columnaID >= 0 ? ds.Value(columnaID) : QVariant();
+    ds.Refresh();
+    if (!id.isNull())
+        ds.Locate(QStringLiteral("ID"), id);
+    return true;
+}
+
+bool BorrarRegistroActual(TDialogos& dialogos, TDataSet& ds)
+{
+    if (!ds.Active() || ds.IsEmpty())
+        return false;
+    if (!Confirmar(dialogos, ds, &TextoConfirmacionBorrado,
+                   QStringLiteral("Se borrará el registro actual del dataset \"%1\".\r\n\r\n"
+                                  "¿Desea borrarlo?")))
+        return false;
+    ds.Delete();
+    return true;
+}
+
 QString TextoServidor(const QString& servidor)
 {
     return QStringLiteral("Servidor: ") + servidor;
@@ -236,18 +296,22 @@ TResultadoConsola TConsolaSQL::Ejecutar(const QString& sql)
 
 bool TConsolaSQL::BorrarRegistro()
 {
-    if (!m_qry->Active() || m_qry->IsEmpty())
-        return false;
-    if (m_dialogos.Mensaje(TextoConfirmacionBorrado(Servidor(), BD()), TTipoMensaje::Advertencia,
-                           mbYesNo) != mrYes)
-        return false;
     try {
-        m_qry->Delete();
+        return BorrarRegistroActual(m_dialogos, *m_qry);
     } catch (const Exception& e) {
         m_dialogos.Mensaje(MensajeErrorEjecucion(e.Message()), TTipoMensaje::Error, mbOK);
         return false;
     }
-    return true;
+}
+
+bool TConsolaSQL::AgregarRegistro()
+{
+    try {
+        return ::AgregarRegistro(m_dialogos, *m_qry);
+    } catch (const Exception& e) {
+        m_dialogos.Mensaje(MensajeErrorEjecucion(e.Message()), TTipoMensaje::Error, mbOK);
+        return false;
+    }
 }
 
 bool GuardarSentenciaEnArchivo(TDialogos& dialogos, QString archivo, const QString& sql)

@@ -34,6 +34,8 @@ QString MensajeErrorEjecucion(const QString& error); // "Error en la ejecucion d
 QString TextoConfirmacionSentencia(const QString& servidor, const QString& bd);
 // The question asked before the result's current row is deleted from its table.
 QString TextoConfirmacionBorrado(const QString& servidor, const QString& bd);
+// The question asked before a row with its table's defaults is added to the result's table.
+QString TextoConfirmacionAgregado(const QString& servidor, const QString& bd);
 // "Servidor: host" and "BD: base" as the window shows them; the window's caption names both.
 QString TextoServidor(const QString& servidor);
 QString TextoBD(const QString& bd);
@@ -44,6 +46,16 @@ QString NombreTipoCampo(TFieldType tipo);
 // Saves a statement to the file chosen (".sql" added when it has no extension), complete or not
 // at all; a failure is shown through `dialogos`. False when it could not be saved.
 bool GuardarSentenciaEnArchivo(TDialogos& dialogos, QString archivo, const QString& sql);
+
+// Rows added and deleted by hand, through the dataset (Post, Delete) as any edit of its grid.
+// Adding: a row with nothing typed in it; a query writes it to its table at once (the table's
+// defaults, asked first, naming the server and database) and reads its rows again, the cursor on
+// the new row when the table gives it an ID; another dataset keeps it in memory. Deleting: the
+// current row, asked first (a query's from its table, naming the server and database). False
+// when the dataset is closed or empty, or the user said no; a failure is raised, the dataset left
+// as it was.
+bool AgregarRegistro(TDialogos& dialogos, TDataSet& ds);
+bool BorrarRegistroActual(TDialogos& dialogos, TDataSet& ds);
 
 // One connection offered by the console, under its component name.
 struct TConeccionConsola
@@ -88,6 +100,10 @@ public:
     // Deletes the result's current row from its table after asking (TextoConfirmacionBorrado);
     // false when there is none, the user said no or it failed (the failure is shown).
     bool BorrarRegistro();
+    // Adds a row with its table's defaults to the result after asking
+    // (TextoConfirmacionAgregado), the cursor on it; false when there is no result, the user
+    // said no or it failed (the failure is shown).
+    bool AgregarRegistro();
 
     TTSMZQuery* Query() const { return m_qry.get(); }
 

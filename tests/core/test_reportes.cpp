@@ -155,13 +155,20 @@ TEST_F(ReportesTest, TitulosColumnasYLlaves)
     ASSERT_EQ(catalogo.Sumarios.size(), 1u);
     EXPECT_EQ(catalogo.Sumarios[0].Formato, "Total de canciones: ###,###,###,##0");
     EXPECT_EQ(catalogo.Sumarios[0].Tipo, 4);
-    // The role columns start at the third position, hidden, one per role.
-    EXPECT_EQ(catalogo.PosicionRoles, 2);
-    QStringList roles;
-    for (const TColumnDefinition& c : catalogo.ColumnasDeRoles.Columnas)
-        roles << c.FieldName + u':' + c.Caption;
-    EXPECT_EQ(roles, (QStringList{"Interprete:Intérprete", "Autor:Autor", "Compositor:Compositor",
-                                  "Director:Director", "Solista:Solista"}));
+    // The role columns come right after the title (the third column of the catalogue, the fourth
+    // of the categories' report, after the category), shown, one per role.
+    const std::pair<TReporte, int> conRoles[] = {{catalogo, 2},
+                                                 {ReporteGeneralDeCategorias(*dm), 3}};
+    for (const auto& [r, posicion] : conRoles) {
+        SCOPED_TRACE(r.Titulo.toStdString());
+        EXPECT_EQ(r.PosicionRoles, posicion);
+        QStringList roles;
+        for (const TColumnDefinition& c : r.ColumnasDeRoles.Columnas)
+            roles << c.FieldName + u':' + c.Caption + (c.Visible ? "" : " (oculta)");
+        EXPECT_EQ(roles,
+                  (QStringList{"Interprete:Intérprete", "Autor:Autor", "Compositor:Compositor",
+                               "Director:Director", "Solista:Solista"}));
+    }
 
     const TReporte formulas = ReporteFormulas();
     EXPECT_TRUE(formulas.Sumarios[0].TextoDeTiempo);

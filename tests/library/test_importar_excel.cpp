@@ -368,6 +368,32 @@ TEST_F(ImportarExcelTest, LosDirectoresDeLaCeldaDeInterpreteVanDelUltimoAlPrimer
         (QStringList{"Ana:1:1", "Beto:1:2", "Luis:4:3", "Pepe:4:4", "Marta:4:5", "Sara:4:6"}));
 }
 
+// A row's shown performer lists its performers' names sorted by name (as the tables compare
+// them: letter case and accents aside), each once, directors left out; the performers are stored
+// in the sheet's order all the same.
+TEST_F(ImportarExcelTest, ElInterpreteAMostrarListaLosNombresOrdenados)
+{
+    THojaExcel h;
+    h.columnas = {"Clave", "Intérprete", "Intérprete 2", "Título"};
+    h.renglones = {{"N1", "Marta, Ana", "Beto", "Uno"},
+                   {"N2", "Zoe / Álvaro", "", "Dos"},
+                   {"N3", "Luis", "", "Tres"},
+                   {"N4", "Nora, DIR. Pepe", "Nora", "Cuatro"},
+                   {"N5", "", "Ximena \\ carla", "Cinco"}};
+    TOpcionesImportacionExcel o = ColumnasPorNombre(h);
+    o.tabKestro = "MUSICA";
+    TImportacionCanciones importacion(Coneccion(), contexto);
+    EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 5);
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(Clave, '|', InterpreteAMostrar) FROM Audio ORDER BY "
+                            "Clave"),
+              (QStringList{"N1|Ana / Beto / Marta", "N2|Álvaro / Zoe", "N3|Luis", "N4|Nora",
+                           "N5|carla / Ximena"}));
+    EXPECT_EQ(Columna(Db(), "SELECT CONCAT(ar.Nombre, ':', aa.ID_RolArtista, ':', aa.Orden) FROM "
+                            "AudioArtistas aa JOIN Audio a ON a.ID = aa.ID_Audio JOIN Artistas ar "
+                            "ON ar.ID = aa.ID_Artista WHERE a.Clave = 'N1' ORDER BY aa.Orden"),
+              (QStringList{"Marta:1:1", "Ana:1:2", "Beto:1:3"}));
+}
+
 // A .xls workbook through FreeXL: its sheets by name, texts with accents, numbers and cells shown
 // as times of day, imported end to end.
 TEST_F(ImportarExcelTest, UnLibroXlsSeLeeConSusHojasYSeImporta)

@@ -1,7 +1,9 @@
+#include "BaseVariables.h"
 #include "ImportarCanciones.h"
 #include "ImportarKestro.h"
 #include "KestroPrueba.h"
 #include "KestroUtils.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZelBibliotecaPrueba.h"
@@ -583,6 +585,8 @@ TEST_F(ImportarKestroTest, UnaCarpetaDeTagsSeImportaYLosArchivosMalosSeReportan)
     ASSERT_TRUE(GuardaTsmTag2(TagDe("S1", "s.mp3", 1), tz2 + "sub/s.tz2"));
 
     TImportacionTz2 t(Coneccion());
+    // The activity log notes the lists shown as lists of errors.
+    const TGuardaGlobal<TZConnection*> global(ConeccionGlobal, Coneccion());
     const TResultadoImportacion r = t.Importar(contexto, *guion, tz2);
     EXPECT_EQ(r.canciones, 34);
     EXPECT_EQ(r.omitidas, 1);
@@ -595,6 +599,10 @@ TEST_F(ImportarKestroTest, UnaCarpetaDeTagsSeImportaYLosArchivosMalosSeReportan)
               QStringList{"Claves con múltiples archivos|Se encontraron claves con múltiples "
                           "archivos|Las siguientes claves tienen archivos multiples:\r\nT01: " +
                           tz2 + "T01b.mp3"});
+    EXPECT_TRUE(Actividad().contains("Se notificó al usuario de errores: \r\nLas siguientes "
+                                     "claves tienen archivos multiples:\r\nT01: " +
+                                     tz2 + "T01b.mp3"))
+        << Actividad().join('|').toStdString();
     EXPECT_EQ(UltimoMensaje(*guion), "Se terminó la importación, es necesario salir del programa y "
                                      "volver a entrar para que los cambios tengan efecto");
 

@@ -1,6 +1,7 @@
 #include "AutoProgZEL.h"
 #include "BaseVariables.h"
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELdm.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <optional>
@@ -317,11 +319,15 @@ TEST_F(AutoProgTest, AutomatizarConClavesFaltantesEnCabina)
     TFlujoAutoProg f = Flujo();
     f.computadoraKestro = ServidorPrueba().host;
     f.baseDatosKestro = kestro;
+    // The list is shown as every list of errors, noted in the activity log.
+    const TGuardaGlobal<TZConnection*> global(ConeccionGlobal, Coneccion());
     EXPECT_TRUE(f.Automatizar({{kD1, 0}, {kD3, 0}}, true));
     ASSERT_EQ(guion.textosMostrados.size(), 1);
     EXPECT_EQ(guion.textosMostrados[0],
               "Claves no encontradas|La automatización se realizó con exito, pero las siguientes "
               "claves no fueron encontrads en cabina:|CAN2,CAN9");
+    EXPECT_TRUE(Actividad().contains("Se notificó al usuario de errores: \r\nCAN2,CAN9"))
+        << Actividad().join('|').toStdString();
 }
 
 // The closing message of "Automatizar" comes once the progress of the days is closed, so that the
@@ -579,12 +585,20 @@ TEST_F(VerificaTransmisionTest, HoyTablaFaltanteYBaseInalcanzable)
 
     guion.mensajes.clear();
     Dia(QDate(2026, 2, 10));
-    FlujoReportes().VerificarTransmision({QDate(2026, 2, 10), kD1});
+    {
+        // The errors are shown as every list of errors, noted in the activity log.
+        const TGuardaGlobal<TZConnection*> global(ConeccionGlobal, Coneccion());
+        FlujoReportes().VerificarTransmision({QDate(2026, 2, 10), kD1});
+    }
     ASSERT_EQ(guion.textosMostrados.size(), 1);
     EXPECT_TRUE(guion.textosMostrados[0].startsWith(
         "Ver errores...|Se produjeron los siguientes errores:|"));
     EXPECT_TRUE(guion.textosMostrados[0].contains("No existe la tabla de reportes de la fecha "
                                                   "10/02/2026"));
+    const QStringList notificados =
+        Actividad().filter(QRegularExpression("^Se notificó al usuario de errores: \r\n"));
+    ASSERT_EQ(notificados.size(), 1) << Actividad().join('|').toStdString();
+    EXPECT_TRUE(notificados[0].contains("No existe la tabla de reportes de la fecha 10/02/2026"));
     EXPECT_EQ(Cifras(kD1), "2 1 1 1 1 0 95") << "the next day still checked";
 
     // A name that is not a plain identifier never reaches the server.

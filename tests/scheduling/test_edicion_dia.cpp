@@ -1,12 +1,14 @@
 #include "EdicionDia.h"
 #include "PruebasEdicionDia.h"
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZelDmPrueba.h"
 #include "ZelTestEnv.h"
 #include "tsmCodec1252.h"
 #include "tsmExcepciones.h"
+#include "tsmUtils.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -1318,6 +1320,52 @@ TEST_F(ComercialesTest, ReemplazarCortesPorComandos)
                   .toString(),
               "10/Sol/audio/,10/Luna/audio/,10/@COMERCIALES/Comandos/@COMERCIALES,0,10/Mar/"
               "audio/,11/@COMERCIALES/Comandos/@COMERCIALES,0,11/Rio/audio/,11/Roca/audio/");
+}
+
+// The two bulk commercial changes run with the busy cursor (put once, taken away at the end); a
+// refused one puts none.
+TEST_F(ComercialesTest, LosCambiosDeComercialesMuestranElCursorOcupado)
+{
+    struct TCursorContado : TCursorEspera
+    {
+        int puestos = 0;
+        void Poner() override { ++puestos; }
+        void Restaurar() override {}
+    } cursor;
+    const TGuardaGlobal<TCursorEspera*> cursorEspera(&EstablecerCursorEspera, &cursor);
+    const struct
+    {
+        const char* nombre;
+        bool (TEdicionDia::*cambio)();
+        bool permiso;
+        int puestos;
+    } casos[] = {
+        {"eliminar", &TEdicionDia::EliminarComerciales, true, 1},
+        {"reemplazar", &TEdicionDia::ReemplazarCortesPorComandos, true, 1},
+        {"eliminar sin permiso", &TEdicionDia::EliminarComerciales, false, 0},
+        {"reemplazar sin permiso", &TEdicionDia::ReemplazarCortesPorComandos, false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto permiso = [this](bool si) {
+            Sql(QStringLiteral("UPDATE UsuariosZEL SET pAgregarComercialesAGuia = %1")
+                    .arg(si ? 1 : 0));
+            ASSERT_TRUE(dm->ReleerUsuarioActual());
+        };
+        ASSERT_NO_FATAL_FAILURE(permiso(true));
+        EXPECT_EQ(Importar("dia.ks2", ";10:05\nA\n", true), "");
+        ASSERT_NO_FATAL_FAILURE(permiso(c.permiso));
+        auto s = Abrir_();
+        cursor.puestos = 0;
+        EXPECT_EQ(((*s).*c.cambio)(), c.permiso);
+        EXPECT_EQ(cursor.puestos, c.puestos);
+        EXPECT_EQ(ContadorCursorEspera(), 0);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM programaciones WHERE tabla = 'COMERCIALES'").toInt() >
+                      0,
+                  !c.permiso);
+        s->Aceptar();
+        Sql("DELETE FROM programaciones WHERE tabla IN ('COMERCIALES', 'Comandos')");
+    }
 }
 
 TEST(PieDeHora, FaltanteYSobrante)

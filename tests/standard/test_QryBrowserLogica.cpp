@@ -74,6 +74,10 @@ TEST(TextosConsola, CuentasMensajesYConfirmacion)
         {TextoConfirmacionBorrado("radio1", "zel_xew"),
          QString::fromUtf8("Se borrará el registro actual de su tabla en el servidor \"radio1\", "
                            "base de datos \"zel_xew\".\r\n\r\n¿Desea borrarlo?")},
+        {TextoConfirmacionAgregado("radio1", "zel_xew"),
+         QString::fromUtf8("Se agregará un registro con los valores predeterminados de su tabla "
+                           "en el servidor \"radio1\", base de datos \"zel_xew\".\r\n\r\n"
+                           "¿Desea agregarlo?")},
         {TextoServidor("radio1"), "Servidor: radio1"},
         {TextoBD("zel_xew"), "BD: zel_xew"},
         {CaptionConsola("radio1", "zel_xew"), "Query Browser - radio1 / zel_xew"},
@@ -235,4 +239,84 @@ TEST_F(ConsolaSQLTest, BorrarRegistroPreguntaYBorraEnLaElegida)
             .toString(),
         QStringLiteral("1,3,4,5"));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM musica").toInt(), 4);
+}
+
+// A row added by hand goes through the query to its table, asked first on the chosen connection:
+// the table's defaults, read back with the ID the table gave it, the cursor on it. A row the
+// table refuses is shown and nothing is kept.
+TEST_F(ConsolaSQLTest, AgregarRegistroPreguntaYAgregaEnLaElegida)
+{
+    Sql(QStringLiteral("CREATE TABLE %1.discos (ID INT AUTO_INCREMENT PRIMARY KEY, Titulo "
+                       "VARCHAR(40) DEFAULT 'sin título', Copias INT NOT NULL DEFAULT 3)")
+            .arg(otraBD));
+    Sql(QStringLiteral("INSERT INTO %1.discos (ID, Titulo) VALUES (7, 'z'), (8, 'y')").arg(otraBD));
+    TDialogosGuion dialogos;
+    TConsolaSQL consola(dialogos);
+    consola.SetConeccion(otra.get());
+    EXPECT_FALSE(consola.AgregarRegistro()); // no result: nothing asked
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    consola.Ejecutar(QStringLiteral("SELECT * FROM discos ORDER BY Titulo"));
+    dialogos.respuestas = {mrNo, mrYes};
+    EXPECT_FALSE(consola.AgregarRegistro());
+    EXPECT_EQ(consola.Query()->RecordCount(), 2);
+    EXPECT_TRUE(consola.AgregarRegistro());
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[1].texto, TextoConfirmacionAgregado(ServidorPrueba().host, otraBD));
+    const auto filas = [&] {
+        return Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(ID, ':', Titulo, ':', Copias) "
+                                    "ORDER BY ID) FROM %1.discos")
+                         .arg(otraBD))
+            .toString();
+    };
+    EXPECT_EQ(filas(), QStringLiteral("7:z:3,8:y:3,9:sin título:3"));
+    // Read again in the result's order, the cursor on the new row as the table keeps it.
+    TTSMZQuery* q = consola.Query();
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_EQ(q->FieldByName("ID").AsInteger(), 9);
+    EXPECT_EQ(q->FieldByName("Titulo").AsString(), QStringLiteral("sin título"));
+    EXPECT_EQ(q->RecNo(), 1);
+
+    // The program's own table has no default for its key: a second blank row repeats it.
+    consola.SetConeccion(Coneccion());
+    consola.Ejecutar(QStringLiteral("SELECT * FROM musica"));
+    dialogos.mensajes.clear();
+    dialogos.respuestas = {mrYes, mrYes};
+    EXPECT_TRUE(consola.AgregarRegistro());
+    EXPECT_FALSE(consola.AgregarRegistro());
+    ASSERT_EQ(dialogos.mensajes.size(), 3u);
+    EXPECT_EQ(dialogos.mensajes[2].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(dialogos.mensajes[2].texto.startsWith(MensajeErrorEjecucion({})));
+    EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(q->RecordCount(), 5);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM musica").toString(),
+              QStringLiteral("0,1,2,3,4"));
+}
+
+// Rows of a dataset in memory are added without a question (nothing leaves the program) and
+// deleted after one naming the dataset.
+TEST(RegistrosDeDataset, EnMemoriaSeAgreganYSeBorranConPregunta)
+{
+    TMemDataset ds;
+    ds.SetName(QStringLiteral("mdNotas"));
+    TDefinicionCampo campo;
+    campo.Name = QStringLiteral("Nota");
+    campo.DataType = TFieldType::ftString;
+    ds.AgregarDefinicion(campo);
+    TDialogosGuion dialogos;
+    EXPECT_FALSE(AgregarRegistro(dialogos, ds)); // closed
+    EXPECT_FALSE(BorrarRegistroActual(dialogos, ds));
+    ds.Open();
+    EXPECT_FALSE(BorrarRegistroActual(dialogos, ds)); // empty
+    EXPECT_TRUE(AgregarRegistro(dialogos, ds));
+    EXPECT_TRUE(AgregarRegistro(dialogos, ds));
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    dialogos.respuestas = {mrNo, mrYes};
+    EXPECT_FALSE(BorrarRegistroActual(dialogos, ds));
+    EXPECT_TRUE(BorrarRegistroActual(dialogos, ds));
+    EXPECT_EQ(ds.RecordCount(), 1);
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[0].texto,
+              QString::fromUtf8("Se borrará el registro actual del dataset \"mdNotas\".\r\n\r\n"
+                                "¿Desea borrarlo?"));
 }

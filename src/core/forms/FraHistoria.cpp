@@ -105,6 +105,11 @@ TFraHistoria::TFraHistoria(QWidget* padre, TZConnection* coneccion)
     m_grid->SetDataset(m_qry);
     m_grid->SetSoloLectura(true);
     m_grid->SetMostrarPie(false);
+    // One row per date, newest first, one fixed column per hour: the grid is neither sorted nor
+    // grouped and its columns are not fitted.
+    m_grid->SetPermitirAgrupar(false);
+    m_grid->SetPermitirOrdenar(false);
+    m_grid->SetPermitirAjustarColumnas(false);
     m_grid->Modelo()->SetMapaDePistas(THistoriaCancion::MapaDePistas());
     QTreeView* vista = m_grid->Vista();
     vista->setSortingEnabled(false);

@@ -16,6 +16,7 @@
 #include "MenuConTeclado.h"
 #include "MostrarCatalogo.h"
 #include "NombresAccesibles.h"
+#include "PanelPrincipal.h"
 #include "ReportesZELVentanas.h"
 #include "TamanoDeLetra.h"
 #include "TrabajoVentana.h"
@@ -54,12 +55,9 @@ TfrmMain::TfrmMain(TdmZEL& dm, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral(ZEL_APP_TITLE));
     resize(1024, 700);
-    m_panel2 = new QWidget(this);
+    // White, with the program's emblem in its lower right corner while nothing is hosted.
+    m_panel2 = new TPanelPrincipal(this);
     m_panel2->setObjectName(QStringLiteral("Panel2"));
-    m_panel2->setAutoFillBackground(true);
-    QPalette p = m_panel2->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    m_panel2->setPalette(p);
     auto* capa = new QVBoxLayout(m_panel2);
     capa->setContentsMargins(0, 0, 0, 0);
     setCentralWidget(m_panel2);

@@ -254,7 +254,8 @@ void TFrmReporteGrid::AplicarReporte(const TReporte& r)
     AsignarTitulo(r.Titulo);
     if (!AsignarSQL(r.SQL))
         return;
-    // Role columns: hidden, offered in the column chooser, from their position on.
+    // Role columns: as the report shows them, offered in the column chooser, from their
+    // position on.
     int posicion = r.PosicionRoles;
     for (const TColumnDefinition& rol : r.ColumnasDeRoles.Columnas) {
         CambiarColumna(m_grid, rol.FieldName, [&rol](TColumnDefinition& c) {

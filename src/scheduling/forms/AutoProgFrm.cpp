@@ -360,7 +360,8 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     grid->Vista()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->Vista()->setItemDelegate(
         new TDelegadoProgramaciones(m_lista, grid->Vista()->itemDelegate()));
-    RuedaMueveFila(grid);
+    // While a run hides the top panel the wheel leaves the focused day alone.
+    RuedaMueveFila(grid, [this] { return m_pnlMain && !m_pnlMain->isHidden(); });
     capa->addWidget(m_lista, 1);
 
     m_pnlComandos = new QWidget(this);

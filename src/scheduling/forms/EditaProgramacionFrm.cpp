@@ -659,6 +659,7 @@ QModelIndex TfrmEditaProgramacion::IndiceDe(qint64 id) const
 
 void TfrmEditaProgramacion::RecargarProgramacion(qint64 id)
 {
+    const TGuardaCursorEspera cursor;
     const qint64 foco = id == -1 ? Foco() : id;
     // The hours' expansion and the top row survive the reload; an hour that had no group before
     // starts collapsed.
@@ -970,6 +971,7 @@ void TfrmEditaProgramacion::done(int resultado)
 
 void TfrmEditaProgramacion::EditarFecha(const QDate& dia)
 {
+    const TGuardaCursorEspera cursor;
     TVistaEdicionDia vista{[this] { return Foco(); }, [this] { return Seleccionados(); }};
     m_flujo =
         std::make_unique<TFlujoEdicionDia>(Dialogos(), dmZEL->dbZEL(), *dmZEL, dia,

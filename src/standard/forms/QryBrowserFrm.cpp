@@ -42,6 +42,27 @@ const QString kFiltroSQL = QStringLiteral("Archivos SQL (*.SQL *.sql)");
 enum TPaso { pPrimero, pAnterior, pSiguiente, pUltimo };
 } // namespace
 
+QAction* AccionDeRegistros(TGrid* grid, QWidget* navegador, const char* nombre,
+                           const QString& caption, const QKeySequence& tecla,
+                           QStyle::StandardPixmap icono, const std::function<void()>& hacer)
+{
+    auto* accion = new QAction(navegador->style()->standardIcon(icono), caption, grid);
+    accion->setObjectName(QStringLiteral("act") + QLatin1String(nombre) +
+                          QStringLiteral("Registro"));
+    accion->setShortcut(tecla);
+    accion->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    accion->setToolTip(caption + QStringLiteral(" (") + tecla.toString(QKeySequence::NativeText) +
+                       u')');
+    grid->addAction(accion);
+    QObject::connect(accion, &QAction::triggered, grid, [hacer] { SinFalla(hacer); });
+    auto* boton = new QToolButton(navegador);
+    boton->setObjectName(QStringLiteral("btn") + QLatin1String(nombre));
+    boton->setDefaultAction(accion);
+    boton->setAccessibleName(caption);
+    navegador->layout()->addWidget(boton);
+    return accion;
+}
+
 TFrmQryBrowser::TFrmQryBrowser(QWidget* parent, QObject* inspeccionada)
     : QDialog(parent)
     , m_consola(Dialogos())
@@ -113,13 +134,26 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget* parent, QObject* inspeccionada)
                    [this] { Navegar(pSiguiente); });
     botonNavegador("btnUltimo", QStyle::SP_MediaSkipForward, QStringLiteral("Último"),
                    [this] { Navegar(pUltimo); });
-    botonNavegador("btnBorrar", QStyle::SP_TrashIcon, QStringLiteral("Borrar registro"), [this] {
-        if (m_consola.BorrarRegistro())
-            m_lblRegistrosAfectados->setText(
-                TextoRegistrosEncontrados(m_consola.Query()->RecordCount()));
-    });
     botonNavegador("btnRefrescar", QStyle::SP_BrowserReload, QStringLiteral("Refrescar"),
                    [this] { Refrescar(); });
+    // Rows added and deleted with Insert and Ctrl+Delete in the grid, or the navigator's buttons.
+    const auto cuenta = [this] {
+        m_grid->SeleccionarFilaDelCursor();
+        m_lblRegistrosAfectados->setText(
+            TextoRegistrosEncontrados(m_consola.Query()->RecordCount()));
+    };
+    m_actAgregar =
+        AccionDeRegistros(m_grid, m_navegador, "Agregar", QStringLiteral("Agregar registro"),
+                          QKeySequence(Qt::Key_Insert), QStyle::SP_FileIcon, [this, cuenta] {
+                              if (m_consola.AgregarRegistro())
+                                  cuenta();
+                          });
+    m_actBorrar = AccionDeRegistros(
+        m_grid, m_navegador, "Borrar", QStringLiteral("Borrar registro"),
+        QKeySequence(Qt::CTRL | Qt::Key_Delete), QStyle::SP_TrashIcon, [this, cuenta] {
+            if (m_consola.BorrarRegistro())
+                cuenta();
+        });
 
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(lblConeccion);
@@ -261,6 +295,8 @@ void TFrmQryBrowser::SetSoloLectura(bool soloLectura)
     m_grid->Vista()->setSelectionBehavior(soloLectura ? QAbstractItemView::SelectRows
                                                       : QAbstractItemView::SelectItems);
     m_navegador->setVisible(!soloLectura);
+    m_actAgregar->setEnabled(!soloLectura);
+    m_actBorrar->setEnabled(!soloLectura);
 }
 
 void TFrmQryBrowser::Navegar(int paso)

@@ -3,14 +3,26 @@
 #include "QryBrowserLogica.h"
 
 #include <QDialog>
+#include <QStyle>
 
+#include <functional>
+
+class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeySequence;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class TGrid;
+
+// An action over the rows of a developer tool's grid, "act" + `nombre` + "Registro": its key
+// works while the grid has the focus, its button "btn" + `nombre` goes on the navigator (named
+// for screen readers, the key in its hint), a failure is shown (SinFalla).
+QAction* AccionDeRegistros(TGrid* grid, QWidget* navegador, const char* nombre,
+                           const QString& caption, const QKeySequence& tecla,
+                           QStyle::StandardPixmap icono, const std::function<void()>& hacer);
 
 // The SQL console: a statement memo, "Ejecutar" (also F9 or Ctrl+Enter in the memo) and the
 // result grid, on the connection chosen in the list (its server and database are shown). What
@@ -62,5 +74,7 @@ private:
     QLabel* m_lblRegistrosAfectados = nullptr;
     QCheckBox* m_chkReadOnly = nullptr;
     QWidget* m_navegador = nullptr;
+    QAction* m_actAgregar = nullptr;
+    QAction* m_actBorrar = nullptr;
     QMenu* m_menuSQL = nullptr;
 };

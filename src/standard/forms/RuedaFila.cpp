@@ -11,13 +11,14 @@ namespace {
 class TFiltroRueda : public QObject
 {
 public:
-    explicit TFiltroRueda(TGrid* grid)
+    TFiltroRueda(TGrid* grid, std::function<bool()> activa)
         : QObject(grid)
         , m_grid(grid)
+        , m_activa(std::move(activa))
     {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::Wheel)
+        if (e->type() != QEvent::Wheel || (m_activa && !m_activa()))
             return QObject::eventFilter(o, e);
         QTreeView* vista = m_grid->Vista();
         m_resto += static_cast<QWheelEvent*>(e)->angleDelta().y();
@@ -35,11 +36,12 @@ public:
 
 private:
     TGrid* m_grid;
+    std::function<bool()> m_activa;
     int m_resto = 0;
 };
 } // namespace
 
-void RuedaMueveFila(TGrid* grid)
+void RuedaMueveFila(TGrid* grid, std::function<bool()> activa)
 {
-    grid->Vista()->viewport()->installEventFilter(new TFiltroRueda(grid));
+    grid->Vista()->viewport()->installEventFilter(new TFiltroRueda(grid, std::move(activa)));
 }

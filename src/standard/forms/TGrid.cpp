@@ -428,6 +428,15 @@ void TGrid::SetPermitirAgrupar(bool v)
     Desagrupar();
 }
 
+void TGrid::SetPermitirOrdenar(bool v)
+{
+    m_permitirOrdenar = v;
+    if (!v && !m_modelo->Orden().isEmpty()) {
+        m_modelo->SetOrden({});
+        ActualizarDespuesDeVista();
+    }
+}
+
 TGrid::~TGrid()
 {
     // The view lets go of the model before the dataset's model goes.
@@ -550,7 +559,7 @@ void TGrid::AplicarEstado(const QList<TColumnDefinition>& columnas, const QList<
         niveles << c;
     if (niveles != m_modelo->Grupos())
         m_modelo->SetGrupos(niveles);
-    if (claves != m_modelo->Orden())
+    if (m_permitirOrdenar && claves != m_modelo->Orden())
         m_modelo->SetOrden(claves);
 
     QHeaderView* h = m_arbol->header();
@@ -850,6 +859,8 @@ bool TGrid::BuscarIncremental(const QString& texto)
 void TGrid::ClicEnEncabezado(int columna)
 {
     SetColumnaBusqueda(columna);
+    if (!m_permitirOrdenar)
+        return;
     const Qt::KeyboardModifiers mod = QApplication::keyboardModifiers();
     QList<TModeloGrid::TClaveOrden> orden = m_modelo->Orden();
     int pos = -1;
@@ -912,14 +923,22 @@ void TGrid::MostrarMenu(const QPoint& pos)
         else if (m_permitirAgrupar)
             m_menu->addAction(QStringLiteral("Agrupar por esta columna"), this,
                               [this, campo] { AgruparColumna(campo); });
-        m_menu->addAction(QStringLiteral("Quitar orden"), this, [this] { m_modelo->SetOrden({}); });
+        if (m_permitirOrdenar)
+            m_menu->addAction(QStringLiteral("Quitar orden"), this,
+                              [this] { m_modelo->SetOrden({}); });
     }
     if (Agrupado()) {
         m_menu->addAction(QStringLiteral("Expandir todo"), this, &TGrid::ExpandirTodo);
         m_menu->addAction(QStringLiteral("Contraer todo"), this, &TGrid::ContraerTodo);
     }
-    m_menu->addAction(QStringLiteral("Ajustar columnas"), this, &TGrid::AjustarColumnas);
-    m_menu->popup(m_arbol->header()->mapToGlobal(pos));
+    if (m_permitirAjustarColumnas)
+        m_menu->addAction(QStringLiteral("Ajustar columnas"), this, &TGrid::AjustarColumnas);
+    // A grid that offers nothing shows no menu.
+    bool algo = false;
+    for (const QAction* a : m_menu->actions())
+        algo |= !a->isSeparator();
+    if (algo)
+        m_menu->popup(m_arbol->header()->mapToGlobal(pos));
 }
 
 void TGrid::AlCambiarFila(const QModelIndex& actual)

@@ -74,6 +74,13 @@ public:
     // restored when not). Default on.
     void SetPermitirAgrupar(bool v);
     bool PermitirAgrupar() const { return m_permitirAgrupar; }
+    // Whether the user may sort (a header click, the header menu; a stored sort is not restored
+    // when not: the rows keep their source's order). Default on.
+    void SetPermitirOrdenar(bool v);
+    bool PermitirOrdenar() const { return m_permitirOrdenar; }
+    // Whether the header menu offers fitting the columns to their contents. Default on.
+    void SetPermitirAjustarColumnas(bool v) { m_permitirAjustarColumnas = v; }
+    bool PermitirAjustarColumnas() const { return m_permitirAjustarColumnas; }
     // The text an empty grid shows.
     static QString TextoSinDatos();
 
@@ -151,4 +158,6 @@ private:
     bool m_sincronizarCursor = true;
     bool m_mostrarPie = true;
     bool m_permitirAgrupar = true;
+    bool m_permitirOrdenar = true;
+    bool m_permitirAjustarColumnas = true;
 };

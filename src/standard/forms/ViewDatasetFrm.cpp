@@ -6,6 +6,7 @@
 #include "QryBrowserLogica.h"
 #include "TGrid.h"
 #include "TModeloDataset.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
@@ -79,6 +80,25 @@ TFrmViewDataset::TFrmViewDataset(QWidget* parent, QObject* forma)
     auto* btnCerrar = new QPushButton(QStringLiteral("Cerrar"), this);
     btnCerrar->setObjectName(QStringLiteral("btnCerrar"));
     btnCerrar->setAutoDefault(false);
+    // Without "Read Only": rows added and deleted with Insert and Ctrl+Delete in the grid, or the
+    // navigator's buttons.
+    m_navegador = new QWidget(this);
+    m_navegador->setObjectName(QStringLiteral("dbnNavegador"));
+    auto* capaNavegador = new QHBoxLayout(m_navegador);
+    capaNavegador->setContentsMargins(0, 0, 0, 0);
+    capaNavegador->setSpacing(2);
+    m_actAgregar =
+        AccionDeRegistros(m_grid, m_navegador, "Agregar", QStringLiteral("Agregar registro"),
+                          QKeySequence(Qt::Key_Insert), QStyle::SP_FileIcon, [this] {
+                              if (m_actual && AgregarRegistro(Dialogos(), *m_actual))
+                                  m_grid->SeleccionarFilaDelCursor();
+                          });
+    m_actBorrar =
+        AccionDeRegistros(m_grid, m_navegador, "Borrar", QStringLiteral("Borrar registro"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Delete), QStyle::SP_TrashIcon, [this] {
+                              if (m_actual && BorrarRegistroActual(Dialogos(), *m_actual))
+                                  m_grid->SeleccionarFilaDelCursor();
+                          });
 
     m_menuSQL = new QMenu(this);
     m_menuSQL->addAction(QStringLiteral("Abrir en Query Browser"), this,
@@ -119,6 +139,7 @@ TFrmViewDataset::TFrmViewDataset(QWidget* parent, QObject* forma)
     divisor->addWidget(m_grid);
     divisor->setStretchFactor(1, 3);
     auto* botones = new QHBoxLayout;
+    botones->addWidget(m_navegador);
     botones->addStretch();
     botones->addWidget(btnNueva);
     botones->addWidget(btnCerrar);
@@ -230,6 +251,10 @@ void TFrmViewDataset::MostrarEstado()
     m_chkFiltered->setChecked(m_actual && m_actual->Filtered());
     m_chkActive->setEnabled(m_actual && !m_chkReadOnly->isChecked());
     m_chkFiltered->setEnabled(m_actual);
+    const bool editable = m_actual && m_actual->Active() && !m_chkReadOnly->isChecked();
+    m_navegador->setVisible(!m_chkReadOnly->isChecked());
+    m_actAgregar->setEnabled(editable);
+    m_actBorrar->setEnabled(editable);
 }
 
 void TFrmViewDataset::AlCambiarActivo(bool activo)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -70,4 +71,7 @@ private:
     QLabel* m_lblBD = nullptr;
     QMenu* m_menuSQL = nullptr;
     QMenu* m_menuGrid = nullptr;
+    QWidget* m_navegador = nullptr;
+    QAction* m_actAgregar = nullptr;
+    QAction* m_actBorrar = nullptr;
 };

@@ -132,6 +132,21 @@ protected:
         return r;
     }
 
+    // The role columns the grid shows, in the order shown, by caption.
+    static QStringList ColumnasDeRoles(TGrid* g)
+    {
+        const QStringList roles{"Interprete", "Autor", "Compositor", "Director", "Solista"};
+        QStringList r;
+        for (int c : g->ColumnasVisiblesEnOrden())
+            if (roles.contains(g->Columnas()[c].FieldName))
+                r << g->Modelo()->headerData(c, Qt::Horizontal).toString();
+        return r;
+    }
+    static QStringList RolesMostrados()
+    {
+        return {"Intérprete", "Autor", "Compositor", "Director", "Solista"};
+    }
+
     int pop = 0, rock = 0, imagen = 0;
     int uno = 0, dos = 0, jingle = 0, cuatro = 0;
 };
@@ -258,10 +273,31 @@ TEST_F(ReportesVentanasTest, CatalogoConRolesEstrellasYCuenta)
               TTipoColumna::Estrellas);
     EXPECT_EQ(g->Modelo()->headerData(g->ColumnaDeCampo("Year"), Qt::Horizontal).toString(), "Año");
     EXPECT_EQ(g->Modelo()->TextoSumarioPie(g->ColumnaDeCampo("Clave")), "Total de canciones: 4");
-    // The role columns come after the title.
+    // The role columns come after the title, shown under the roles' names.
     const int interprete = g->ColumnaDeCampo("Interprete");
     ASSERT_GE(interprete, 0);
     EXPECT_EQ(g->Vista()->header()->visualIndex(interprete), 2);
+    EXPECT_EQ(ColumnasDeRoles(g), RolesMostrados());
+    EXPECT_EQ(
+        Filas(g, {"Clave", "Titulo", "Interprete", "Autor"}).filter("Uno"),
+        QStringList{QStringLiteral("%1|Uno|Luna|Sol")
+                        .arg(Valor(QStringLiteral("SELECT Clave FROM audio WHERE ID = %1").arg(uno))
+                                 .toString())});
+}
+
+// "Reporte general de categorías" shows the role columns too, right after the title (its
+// category is the group).
+TEST_F(ReportesVentanasTest, GeneralDeCategoriasMuestraLosRoles)
+{
+    TFrmReporteGridZEL* visor = CrearReporteGeneralDeCategorias(Anfitrion());
+    ASSERT_NE(visor, nullptr);
+    TGrid* g = visor->dbtvReporte();
+    EXPECT_EQ(ColumnasDeRoles(g), RolesMostrados());
+    QStringList primeras;
+    for (int c : g->ColumnasVisiblesEnOrden().mid(0, 4))
+        primeras << g->Columnas()[c].FieldName;
+    EXPECT_EQ(primeras, (QStringList{"Clave", "Titulo", "Interprete", "Autor"}));
+    CapturarSiSePide(visor, "reporte-general-de-categorias");
 }
 
 TEST_F(ReportesVentanasTest, CatalogoVacioCuentaCero)

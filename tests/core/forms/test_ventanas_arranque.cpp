@@ -40,10 +40,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -374,6 +376,41 @@ TEST_F(ArranqueVentanasTest, ReportesYGraficaSeAlojanEnLaVentanaPrincipal)
     ASSERT_TRUE(main->EjecutarAccion("actReportemasprogramadas"));
     EXPECT_NE(qobject_cast<TfrmGraficoProgramaciones*>(TFrmBase::FormaIncrustada()), nullptr);
     EXPECT_TRUE(Guion().mensajes.empty());
+    main->hide();
+}
+
+// The main window's white panel shows the program's emblem in its lower right corner; a hosted
+// window covers the whole panel and the emblem is not painted under it; closing it brings the
+// emblem back.
+TEST_F(ArranqueVentanasTest, ElPanelBlancoMuestraElEmblemaSoloSinVentanaAlojada)
+{
+    EstacionExistente();
+    ASSERT_NO_FATAL_FAILURE(IniciarPrincipal());
+    main->resize(1366, 768);
+    main->show();
+    QWidget* panel = main->Panel2();
+    const auto naranja = [](const QColor& c) {
+        return c.red() > 200 && c.green() > 100 && c.green() < 180 && c.blue() < 90;
+    };
+    const QRect esquina(panel->width() - 24 - 300, panel->height() - 24 - 110, 300, 110);
+    QImage imagen = panel->grab().toImage();
+    EXPECT_GT(ContarPixeles(imagen, naranja, esquina), 100);
+    QPainter(&imagen).fillRect(esquina, Qt::white);
+    EXPECT_EQ(ContarPixeles(imagen,
+                            [](const QColor& c) {
+                                return c.red() < 250 || c.green() < 250 || c.blue() < 250;
+                            }),
+              0);
+    CapturarSiSePide(main.get(), "principal-emblema");
+
+    ASSERT_TRUE(main->EjecutarAccion("actUsuarios"));
+    QWidget* alojada = TFrmBase::FormaIncrustada();
+    ASSERT_NE(alojada, nullptr);
+    EXPECT_TRUE(EsperarHasta([&] { return alojada->geometry() == panel->rect(); }));
+    EXPECT_EQ(ContarPixeles(panel->grab().toImage(), naranja), 0);
+    CapturarSiSePide(main.get(), "principal-con-usuarios");
+    ASSERT_TRUE(main->CerrarVentana());
+    EXPECT_GT(ContarPixeles(panel->grab().toImage(), naranja, esquina), 100);
     main->hide();
 }
 

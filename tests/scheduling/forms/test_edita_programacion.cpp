@@ -569,6 +569,28 @@ TEST_F(EditaProgramacionTest, HistoriaConHEnCualquierFilaConInterprete)
     CerrarCancelando(f.get());
 }
 
+// Opening the day and reading it again run with the busy cursor: it is on while the day's rows
+// are read, and off afterwards.
+TEST_F(EditaProgramacionTest, AbrirYRecargarElDiaConElCursorOcupado)
+{
+    std::unique_ptr<TfrmEditaProgramacion> f(TFrmBase::Crear<TfrmEditaProgramacion>(nullptr));
+    QList<int> cursor; // the busy cursor's nesting each time the grid's rows are read
+    QObject::connect(f->Lista()->Consulta(), &TDataSet::Abierto,
+                     [&] { cursor << ContadorCursorEspera(); });
+    f->EditarFecha(kDia);
+    ASSERT_FALSE(cursor.isEmpty());
+    EXPECT_GT(cursor.first(), 0) << "al abrir el día";
+    EXPECT_EQ(ContadorCursorEspera(), 0);
+    MostrarVentana(f.get());
+    cursor.clear();
+    f->RecargarProgramacion(Id("Rio"));
+    ASSERT_FALSE(cursor.isEmpty());
+    EXPECT_GT(cursor.first(), 0) << "al recargar el día";
+    EXPECT_EQ(ContadorCursorEspera(), 0);
+    EXPECT_EQ(f->Foco(), Id("Rio"));
+    CerrarCancelando(f.get());
+}
+
 // The panes that follow the focused row cannot be read (the table is gone): the failure is shown
 // and the editor stays as it was.
 TEST_F(EditaProgramacionTest, PanelesQueNoSePuedenLeerSeDicenYElEditorSigue)

@@ -361,6 +361,39 @@ TEST_F(VentanasProgramacionTest, AutomatizarMuestraSuAvanceYSeCancela)
               2);
 }
 
+// The wheel moves the focused day only while the top panel is shown: during a run (the panel
+// hidden) it leaves the day alone; afterwards it moves it again.
+TEST_F(VentanasProgramacionTest, LaRuedaNoMueveElDiaDuranteUnaCorrida)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    DiasGuardados(inicio, 3);
+    auto* w = Hospedar<TfrmAutoProg>();
+    QTreeView* vista = w->Lista()->Grid()->Vista();
+    vista->selectAll();
+    vista->selectionModel()->setCurrentIndex(vista->model()->index(0, 0),
+                                             QItemSelectionModel::NoUpdate);
+    QList<int> filas; // the focused row before and after a notch, with the top panel hidden
+    QTimer muestreo;
+    muestreo.setInterval(0);
+    QObject::connect(&muestreo, &QTimer::timeout, [&] {
+        if (!w->EnCurso() || !filas.isEmpty())
+            return;
+        EXPECT_FALSE(Control<QWidget>(w, "pnlMain")->isVisibleTo(w));
+        filas << vista->currentIndex().row();
+        GirarRueda(vista, -120);
+        filas << vista->currentIndex().row();
+    });
+    muestreo.start();
+    Clic(w, "btnAutomatiza");
+    muestreo.stop();
+    EXPECT_EQ(filas, QList<int>({0, 0}));
+    EXPECT_TRUE(Control<QWidget>(w, "pnlMain")->isVisibleTo(w));
+    vista->selectionModel()->setCurrentIndex(vista->model()->index(0, 0),
+                                             QItemSelectionModel::NoUpdate);
+    GirarRueda(vista, -120);
+    EXPECT_EQ(vista->currentIndex().row(), 1);
+}
+
 // The booth key check shows in the state panel; "Cancelar" ends it and the automation stops
 // before the next day.
 TEST_F(VentanasProgramacionTest, RevisionDeClavesMuestraSuAvanceYSeCancela)

@@ -12,12 +12,14 @@
 #include "ZelVentanasEstacion.h"
 #include "tsmExcepciones.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSpinBox>
 #include <QTest>
@@ -91,6 +93,30 @@ TEST_F(VentanasSelectoresTest, HistoriaDeUnaCancionEnTresDias)
     EXPECT_NE(fondo(sola, false), QColor(0xFF, 0xFF, 0x00));
     // Only the date and the 24 hours are shown.
     EXPECT_EQ(grid->ColumnasVisiblesEnOrden().size(), 25);
+    // The newest date stays first: a header click sorts nothing, and the header offers neither
+    // grouping nor fitting the columns (nor anything else: no menu).
+    const auto fechas = [&] {
+        QStringList r;
+        for (int i = 0; i < grid->Modelo()->rowCount(); ++i)
+            r << grid->Modelo()->index(i, 0).data(RolesGrid::Valor).toDate().toString(Qt::ISODate);
+        return r;
+    };
+    const QStringList recientesPrimero = {"2026-03-10", "2026-03-09", "2026-03-08"};
+    EXPECT_EQ(fechas(), recientesPrimero);
+    QHeaderView* h = grid->Vista()->header();
+    emit h->sectionClicked(grid->ColumnaDeCampo(QStringLiteral("Fecha")));
+    emit h->sectionClicked(grid->ColumnaDeCampo(QStringLiteral("Fecha")));
+    EXPECT_EQ(fechas(), recientesPrimero);
+    EXPECT_FALSE(grid->PermitirAgrupar());
+    grid->AgruparColumna(QStringLiteral("Fecha"));
+    EXPECT_FALSE(grid->Agrupado());
+    emit h->customContextMenuRequested(QPoint(h->sectionViewportPosition(t06) + 5, 5));
+    EXPECT_FALSE(grid->MenuColumnas()->isVisible());
+    QStringList ofrecidas;
+    for (QAction* a : grid->MenuColumnas()->actions())
+        if (!a->isSeparator())
+            ofrecidas << a->text();
+    EXPECT_TRUE(ofrecidas.isEmpty()) << ofrecidas.join('|').toStdString();
     marco.Cerrar();
     EXPECT_EQ(grid->Modelo()->rowCount(), 0);
 }

@@ -12,6 +12,7 @@
 #include "tsmDebugUtils.h"
 #include "tsmRegistro.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -297,6 +299,109 @@ TEST_F(HerramientasDesarrolladorTest, ConsolaSoloLecturaNavegadorYArchivos)
     EXPECT_EQ(Control<QPlainTextEdit>(&consola, "memQry")->toPlainText(),
               QStringLiteral("SELECT * FROM musica ORDER BY ID"));
     QFile::remove(archivo + QStringLiteral(".sql"));
+}
+
+// Without "Read Only" the console and the viewer add and delete rows too: Insert and Ctrl+Delete
+// in the grid (or the navigator's buttons, named for screen readers), each asked first, through
+// the query to its table; a row the query cannot write is said and nothing is kept. With "Read
+// Only" the keys do nothing and the navigator is hidden.
+TEST_F(HerramientasDesarrolladorTest, ConsolaYVisorAgreganYBorranRegistros)
+{
+    Sql("CREATE TABLE discos (ID INT AUTO_INCREMENT PRIMARY KEY, Titulo VARCHAR(40) DEFAULT "
+        "'nuevo')");
+    Sql("INSERT INTO discos (ID, Titulo) VALUES (1, 'a'), (2, 'b')");
+    const auto discos = [this] {
+        return Valor("SELECT GROUP_CONCAT(CONCAT(ID, ':', Titulo) ORDER BY ID) FROM discos")
+            .toString();
+    };
+    const auto pulsar = [](QTreeView* vista, QKeyCombination tecla) {
+        vista->setFocus();
+        EXPECT_TRUE(EsperarHasta([&] { return vista->hasFocus(); }));
+        QTest::keyClick(vista, tecla.key(), tecla.keyboardModifiers());
+    };
+
+    TFrmQryBrowser consola(nullptr, forma.get());
+    Mostrar(&consola);
+    consola.AsignarSQL(QStringLiteral("SELECT * FROM discos ORDER BY ID"));
+    consola.Ejecutar();
+    QTreeView* vista = consola.Grid()->Vista();
+    pulsar(vista, Qt::Key_Insert);
+    pulsar(vista, Qt::CTRL | Qt::Key_Delete);
+    EXPECT_TRUE(Guion().mensajes.empty());
+    EXPECT_EQ(discos(), QStringLiteral("1:a,2:b"));
+    Control<QCheckBox>(&consola, "chkReadOnly")->setChecked(false);
+    for (const char* boton : {"btnAgregar", "btnBorrar"}) {
+        auto* b = Control<QToolButton>(&consola, boton);
+        EXPECT_TRUE(b->isVisible()) << boton;
+        EXPECT_TRUE(b->isEnabled()) << boton;
+    }
+    EXPECT_EQ(Control<QToolButton>(&consola, "btnAgregar")->accessibleName(), "Agregar registro");
+    EXPECT_EQ(Control<QToolButton>(&consola, "btnBorrar")->accessibleName(), "Borrar registro");
+    Guion().respuestas = {mrYes};
+    pulsar(vista, Qt::Key_Insert);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto,
+              TextoConfirmacionAgregado(ServidorPrueba().host, NombreBD()));
+    EXPECT_EQ(discos(), QStringLiteral("1:a,2:b,3:nuevo"));
+    EXPECT_EQ(Control<QLabel>(&consola, "lblRegistrosAfectados")->text(),
+              QStringLiteral("3 registros encontrados."));
+    EXPECT_EQ(consola.Grid()->FilaFuenteActual(), 2) << "the new row is the current one";
+    CapturarSiSePide(&consola, "consola-registro-agregado");
+    Guion().mensajes.clear();
+    Guion().respuestas = {mrYes};
+    pulsar(vista, Qt::CTRL | Qt::Key_Delete);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto,
+              TextoConfirmacionBorrado(ServidorPrueba().host, NombreBD()));
+    EXPECT_EQ(discos(), QStringLiteral("1:a,2:b"));
+    consola.close();
+
+    // The viewer, on the window's own query.
+    Guion().mensajes.clear();
+    forma->lista->SetSQL(QStringLiteral("SELECT ID, Titulo FROM discos ORDER BY ID"));
+    forma->lista->Open();
+    TFrmViewDataset visor(nullptr, forma.get());
+    Mostrar(&visor);
+    Control<QComboBox>(&visor, "cboDebug")->setCurrentIndex(1);
+    ASSERT_EQ(visor.DatasetMostrado(), forma->lista);
+    QWidget* navegador = Control(&visor, "dbnNavegador");
+    EXPECT_FALSE(navegador->isVisible());
+    vista = visor.Grid()->Vista();
+    pulsar(vista, Qt::Key_Insert);
+    EXPECT_TRUE(Guion().mensajes.empty());
+    Control<QCheckBox>(&visor, "chkReadOnly")->setChecked(false);
+    EXPECT_TRUE(navegador->isVisible());
+    CapturarSiSePide(&visor, "visor-sin-solo-lectura");
+    Guion().respuestas = {mrYes};
+    pulsar(vista, Qt::Key_Insert);
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].texto,
+              TextoConfirmacionAgregado(ServidorPrueba().host, NombreBD()));
+    EXPECT_EQ(discos(), QStringLiteral("1:a,2:b,4:nuevo"));
+    EXPECT_EQ(forma->lista->RecordCount(), 3);
+    EXPECT_EQ(forma->lista->FieldByName("ID").AsInteger(), 4);
+    Guion().mensajes.clear();
+    Guion().respuestas = {mrYes};
+    Clic(&visor, QStringLiteral("btnBorrar"));
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(discos(), QStringLiteral("1:a,2:b"));
+    EXPECT_EQ(forma->lista->RecordCount(), 2);
+
+    // A result that is no table's: the failure is said, the rows stay as they were.
+    forma->lista->Close();
+    forma->lista->SetSQL(QStringLiteral("SELECT 1 AS Uno"));
+    forma->lista->Open();
+    visor.MostrarDataset(1);
+    Guion().mensajes.clear();
+    Guion().respuestas = {mrYes};
+    pulsar(vista, Qt::Key_Insert);
+    ASSERT_EQ(Guion().mensajes.size(), 2u);
+    EXPECT_EQ(Guion().mensajes[1].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Guion().mensajes[1].texto.contains("no tiene una tabla que se pueda actualizar"))
+        << Guion().mensajes[1].texto.toStdString();
+    EXPECT_EQ(forma->lista->RecordCount(), 1);
+    EXPECT_EQ(forma->lista->State(), TDataSetState::dsBrowse);
+    visor.close();
 }
 
 TEST_F(HerramientasDesarrolladorTest, VisorDeDatasetsDeLaVentana)

@@ -885,6 +885,64 @@ TEST(Grid, SinAgrupar)
     g.MenuColumnas()->hide();
 }
 
+// A grid that may not be sorted keeps its source's order: a header click only chooses the search
+// column, a stored sort is left aside and the header menu offers no "Quitar orden"; one that may
+// not fit its columns does not offer it; a grid that offers nothing shows no menu.
+TEST(Grid, SinOrdenarNiAjustarColumnas)
+{
+    TLlaveTemporal llave{LlavePrueba("cxGrid1_tvSinOrden")};
+    auto ds = Canciones();
+    const auto titulos = [](const TGrid& g) {
+        QStringList r;
+        for (int i = 0; i < g.Modelo()->rowCount(); ++i)
+            r << g.Modelo()->index(i, g.ColumnaDeCampo(QStringLiteral("Titulo"))).data().toString();
+        return r;
+    };
+    QStringList fuente;
+    {
+        TGrid a;
+        a.SetDataset(ds.get());
+        a.SetColumnas(Diseno());
+        fuente = titulos(a);
+        a.OrdenarPor({{QStringLiteral("Titulo"), Qt::DescendingOrder}});
+        ASSERT_NE(titulos(a), fuente);
+        a.GuardarLayout(llave.llave);
+        a.SetPermitirOrdenar(false);
+        EXPECT_EQ(titulos(a), fuente);
+    }
+    TGrid g;
+    g.SetDataset(ds.get());
+    g.SetColumnas(Diseno());
+    g.SetPermitirOrdenar(false);
+    g.SetPermitirAjustarColumnas(false);
+    g.RestaurarLayout(llave.llave);
+    EXPECT_EQ(titulos(g), fuente);
+    g.resize(800, 300);
+    g.show();
+    QHeaderView* h = g.Vista()->header();
+    emit h->sectionClicked(g.ColumnaDeCampo(QStringLiteral("Titulo")));
+    EXPECT_EQ(titulos(g), fuente);
+    EXPECT_EQ(g.ColumnaBusqueda(), g.ColumnaDeCampo(QStringLiteral("Titulo")));
+    emit h->customContextMenuRequested(QPoint(h->sectionViewportPosition(2) + 5, 5));
+    QStringList textos;
+    for (QAction* a : g.MenuColumnas()->actions())
+        textos << a->text();
+    EXPECT_FALSE(textos.contains(QStringLiteral("Quitar orden")));
+    EXPECT_FALSE(textos.contains(QStringLiteral("Ajustar columnas")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Agrupar por esta columna")));
+    EXPECT_TRUE(g.MenuColumnas()->isVisible());
+    g.MenuColumnas()->hide();
+
+    // Nothing to offer: no menu.
+    QList<TColumnDefinition> fijas = Diseno();
+    for (TColumnDefinition& c : fijas)
+        c.Personalizable = false;
+    g.SetColumnas(fijas);
+    g.SetPermitirAgrupar(false);
+    emit h->customContextMenuRequested(QPoint(h->sectionViewportPosition(2) + 5, 5));
+    EXPECT_FALSE(g.MenuColumnas()->isVisible());
+}
+
 // Text on a coloured cell turns white on colours of luminosity 127 and below, black above.
 TEST(Grid, TextoSobreCeldaDeColor)
 {
