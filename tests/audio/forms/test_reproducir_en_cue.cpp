@@ -96,6 +96,7 @@ TEST_F(ReproducirEnCue, UnNombreQueSaleDeSuRecursoLoDiceYLaVentanaSigue)
     EXPECT_EQ(ventana->grdArchivos()->count(), 2);
     EXPECT_TRUE(ventana->CuePlayer()->FileName().isEmpty());
     MostrarVentana(ventana.get());
+    CapturarSiSePide(ventana.get(), "reproducir_en_cue_nombre_fuera_del_recurso");
     ventana->grdArchivos()->setCurrentRow(1);
     EXPECT_TRUE(ventana->CuePlayer()->FileName().endsWith(QStringLiteral("b.wav")));
     ventana->grdArchivos()->setCurrentRow(0);

@@ -849,6 +849,7 @@ TEST_F(VentanaCategoriasTest, LoQueNoSePuedeLeerSeDiceYLaVentanaQuedaComoEstaba)
     EXPECT_TRUE(v->Accion("actNuevoPaquete")->isEnabled());
     EXPECT_TRUE(v->findChild<QAction*>("mnuEditar")->isEnabled());
     EXPECT_TRUE(v->isVisible());
+    CapturarSiSePide(v, "categorias_sin_paquetes");
     EXPECT_EQ(v->qryCanciones()->RecordCount(), filas);
     EXPECT_EQ(
         v->qryCanciones()
