@@ -82,7 +82,7 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
     elegir->setObjectName(QStringLiteral("btnElegirRuta"));
     elegir->setText(QStringLiteral("..."));
     elegir->setAccessibleName(QStringLiteral("Elegir la ruta de los audios"));
-    connect(elegir, &QToolButton::clicked, this, [this] {
+    ::Conectar(elegir, &QToolButton::clicked, this, [this] {
         const QString carpeta =
             Dialogos().ElegirCarpeta(QStringLiteral("Ruta de los audios"), m_edRuta->text());
         if (!carpeta.isEmpty())
@@ -102,11 +102,11 @@ TfrmAsignarAudios::TfrmAsignarAudios(QWidget* owner)
     m_paginas->addTab(ruta, QStringLiteral("Cambiar ruta"));
 
     auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(cerrar, &QAction::triggered, this, &QWidget::close);
+    ::Conectar(cerrar, &QAction::triggered, this, &QWidget::close);
     LlenarTiraDeBotones(this, {}, {cerrar});
-    connect(conectar, &QPushButton::clicked, this, &TfrmAsignarAudios::Conectar);
-    connect(asignar, &QPushButton::clicked, this, &TfrmAsignarAudios::AsignarDeKestro);
-    connect(cambiar, &QPushButton::clicked, this, &TfrmAsignarAudios::CambiarRuta);
+    ::Conectar(conectar, &QPushButton::clicked, this, &TfrmAsignarAudios::Conectar);
+    ::Conectar(asignar, &QPushButton::clicked, this, &TfrmAsignarAudios::AsignarDeKestro);
+    ::Conectar(cambiar, &QPushButton::clicked, this, &TfrmAsignarAudios::CambiarRuta);
 }
 
 TfrmAsignarAudios::~TfrmAsignarAudios()

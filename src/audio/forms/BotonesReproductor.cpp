@@ -1,5 +1,6 @@
 #include "BotonesReproductor.h"
 
+#include "TrabajoVentana.h"
 #include "TsmDXPlayer.h"
 
 #include <QBoxLayout>
@@ -28,9 +29,9 @@ TBotonesReproductor::TBotonesReproductor(TTsmDXPlayer* player, QWidget* padre, Q
         boton(QStringLiteral("btnPause"), QStyle::SP_MediaPause, QStringLiteral("Pausa"), true);
     m_stop =
         boton(QStringLiteral("btnStop"), QStyle::SP_MediaStop, QStringLiteral("Detener"), false);
-    connect(m_play, &QPushButton::clicked, this, &TBotonesReproductor::Reproducir);
-    connect(m_pausa, &QPushButton::clicked, this, &TBotonesReproductor::Pausar);
-    connect(m_stop, &QPushButton::clicked, this, &TBotonesReproductor::Detener);
+    Conectar(m_play, &QPushButton::clicked, this, &TBotonesReproductor::Reproducir);
+    Conectar(m_pausa, &QPushButton::clicked, this, &TBotonesReproductor::Pausar);
+    Conectar(m_stop, &QPushButton::clicked, this, &TBotonesReproductor::Detener);
 }
 
 void TBotonesReproductor::Glifos(bool play, bool pausa)

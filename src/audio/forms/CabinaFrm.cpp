@@ -119,10 +119,9 @@ TfrmCabina::TfrmCabina(QWidget* owner, bool conectar)
     m_actBorrar = acciones.Agregar(QStringLiteral("actBorrar"), QStringLiteral("&Borrar"),
                                    [this] { actBorrarExecute(); });
     acciones.Cerrar();
-    connect(m_lista, &TListaDatos::FilaCambiada, m_lista, &TListaDatos::ActualizarAcciones);
+    ::Conectar(m_lista, &TListaDatos::FilaCambiada, m_lista, &TListaDatos::ActualizarAcciones);
     // The playout computer is read over the network: a failure is shown.
-    connect(m_cboCategorias, &QComboBox::activated, this,
-            [this](int) { SinFalla([this] { CargarCatalogo(); }); });
+    ::Conectar(m_cboCategorias, &QComboBox::activated, this, [this](int) { CargarCatalogo(); });
 }
 
 TfrmCabina::~TfrmCabina()
@@ -315,9 +314,8 @@ TFrmReproducirClaveRemota::TFrmReproducirClaveRemota(QWidget* owner)
         m_progreso->SetRightLevel(0);
     };
     // The file's waveform is read from the playout catalogue: a failure is shown.
-    connect(m_lbFiles, &QListWidget::itemClicked, this,
-            [this] { SinFalla([this] { CargarArchivo(); }); });
-    connect(m_lbFiles, &QListWidget::itemDoubleClicked, this, [this] {
+    ::Conectar(m_lbFiles, &QListWidget::itemClicked, this, [this] { CargarArchivo(); });
+    ::Conectar(m_lbFiles, &QListWidget::itemDoubleClicked, this, [this] {
         if (SinFalla([this] { CargarArchivo(); }))
             m_botones->Reproducir();
     });

@@ -66,9 +66,9 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
                          QStringLiteral("Probar conecciòn ..."));
         rejilla->addWidget(buscar, n, 2);
         rejilla->addWidget(probar, n, 3);
-        connect(buscar, &QToolButton::clicked, this, [this, campo] { BuscarComputadora(campo); });
-        connect(probar, &QToolButton::clicked, this,
-                [this, campo, n] { m_flujo->ProbarConexion(campo->text(), n == 0); });
+        Conectar(buscar, &QToolButton::clicked, this, [this, campo] { BuscarComputadora(campo); });
+        Conectar(probar, &QToolButton::clicked, this,
+                 [this, campo, n] { m_flujo->ProbarConexion(campo->text(), n == 0); });
         return campo;
     };
     m_edEstacionEnviar = fila(0, QStringLiteral("PC &Principal"),
@@ -95,7 +95,7 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
     m_edEnviarCarpeta7zip->setObjectName(QStringLiteral("edEnviarCarpeta7zip"));
     auto* elegir = BotonPequeno(pnlMain(), QStringLiteral("btnCarpeta7zip"), QStringLiteral("..."),
                                 QStringLiteral("Elegir la carpeta"));
-    connect(elegir, &QToolButton::clicked, this, [this] {
+    Conectar(elegir, &QToolButton::clicked, this, [this] {
         const QString carpeta =
             Dialogos().ElegirCarpeta(QStringLiteral("Carpeta"), m_edEnviarCarpeta7zip->text());
         if (!carpeta.isEmpty())
@@ -128,7 +128,7 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
     explicacion->setBuddy(m_chkTabs);
     auto* refrescar = new QPushButton(QStringLiteral("Re&frescar"), grupo);
     refrescar->setObjectName(QStringLiteral("btnRefrescarTabs"));
-    connect(refrescar, &QPushButton::clicked, this, &TfrmConfigKestro::RefrescarTabs);
+    Conectar(refrescar, &QPushButton::clicked, this, &TfrmConfigKestro::RefrescarTabs);
     auto* capaExplicacion = new QHBoxLayout;
     capaExplicacion->addWidget(explicacion, 1);
     capaExplicacion->addWidget(refrescar, 0, Qt::AlignTop);

@@ -2,6 +2,7 @@
 
 #include "ArchivosDeClave.h"
 #include "FlujoReproduccion.h"
+#include "TrabajoVentana.h"
 #include "TsmAudioProgress.h"
 #include "TsmDXPlayer.h"
 #include "TsmLists.h"
@@ -126,31 +127,32 @@ TfraMixElement::TfraMixElement(TfrmRealMix2* editor, int indice, QWidget* padre)
     m_player->SetAudioProgress(m_progress);
     setMinimumHeight(kAltoBarra + 50);
 
-    connect(m_btnPlay, &QPushButton::clicked, this, [this] {
+    Conectar(m_btnPlay, &QPushButton::clicked, this, [this] {
         m_editor->DetenerTodo();
         Reproducir();
     });
-    connect(m_btnPlayMix, &QPushButton::clicked, this, [this] { m_editor->ReproducirMezcla(m_i); });
-    connect(m_btnStop, &QPushButton::clicked, this, [this] { m_editor->DetenerTodo(); });
-    connect(m_chkFadeOnCue, &QCheckBox::toggled, this, [this](bool v) {
+    Conectar(m_btnPlayMix, &QPushButton::clicked, this,
+             [this] { m_editor->ReproducirMezcla(m_i); });
+    Conectar(m_btnStop, &QPushButton::clicked, this, [this] { m_editor->DetenerTodo(); });
+    Conectar(m_chkFadeOnCue, &QCheckBox::toggled, this, [this](bool v) {
         if (m_mostrando)
             return;
         Modelo().AsignarFadeOnCue(m_i, v);
         m_editor->Reubicar();
     });
-    connect(m_chkPisador, &QCheckBox::toggled, this, [this](bool v) {
+    Conectar(m_chkPisador, &QCheckBox::toggled, this, [this](bool v) {
         if (m_mostrando)
             return;
         Modelo().AsignarEsPisador(m_i, v);
         m_editor->Reubicar();
     });
-    connect(m_slFadeOut, &QSlider::valueChanged, this, [this](int v) {
+    Conectar(m_slFadeOut, &QSlider::valueChanged, this, [this](int v) {
         if (m_mostrando)
             return;
         Modelo().AsignarFadeTimeMS(m_i, v);
         m_editor->Reubicar();
     });
-    connect(m_slVolumen, &QSlider::valueChanged, this, [this](int v) {
+    Conectar(m_slVolumen, &QSlider::valueChanged, this, [this](int v) {
         if (m_mostrando)
             return;
         Modelo().AsignarVolumenPisada(m_i, v);
@@ -392,7 +394,7 @@ TfrmRealMix2::TfrmRealMix2(QWidget* owner)
     m_chkProporcional->setChecked(true);
     capa->addWidget(m_chkProporcional);
     capa->addStretch();
-    connect(m_chkProporcional, &QCheckBox::toggled, this, [this] { Reubicar(); });
+    Conectar(m_chkProporcional, &QCheckBox::toggled, this, [this] { Reubicar(); });
     // What plays stops when the editor closes.
     AsignarFlujo(std::make_unique<TFlujoReproduccion>(Dialogos(), [this] { DetenerTodo(); }));
 }

@@ -52,10 +52,12 @@ TfrmReproducirEnCue::TfrmReproducirEnCue(QWidget* owner)
     capa->addWidget(m_archivos, 1);
 
     auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("Cerrar"));
-    connect(cerrar, &QAction::triggered, this, [this] { done(mrCancel); });
+    Conectar(cerrar, &QAction::triggered, this, [this] { done(mrCancel); });
     LlenarTiraDeBotones(this, {}, {cerrar});
 
-    connect(m_archivos, &QListWidget::currentRowChanged, this, [this](int fila) {
+    // A row that cannot be played (a stored name that leaves its share) says why; what plays
+    // goes on.
+    Conectar(m_archivos, &QListWidget::currentRowChanged, this, [this](int fila) {
         if (!m_cargando)
             ReproducirFila(fila);
     });
@@ -114,7 +116,8 @@ void TfrmReproducirEnCue::Mostrar()
     m_cargando = true;
     m_archivos->setCurrentRow(0);
     m_cargando = false;
-    ReproducirFila(0);
+    // The list is shown whatever the first row gives: another row may still be played.
+    SinFalla([this] { ReproducirFila(0); });
 }
 
 void TfrmReproducirEnCue::ReproducirFila(int fila)

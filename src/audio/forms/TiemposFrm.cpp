@@ -47,7 +47,7 @@ TfrmTiempos::TfrmTiempos(QWidget* owner, TZConnection* archivosDeCanciones)
     m_chkNormalizar = opcion("chkNormalizar", QStringLiteral("&Normalizar"), false);
     arriba->addWidget(grupo);
     auto* procesar = NuevaAccion(this, QStringLiteral("actProcesar"), QStringLiteral("&Procesar"));
-    connect(procesar, &QAction::triggered, this, [this] { Procesar(); });
+    Conectar(procesar, &QAction::triggered, this, [this] { Procesar(); });
     arriba->addWidget(BotonQueSigueAccion(pnlMain(), QStringLiteral("btnProcesar"), procesar), 0,
                       Qt::AlignBottom);
     arriba->addStretch();

@@ -4,6 +4,7 @@
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "UsuariosZEL.h"
 #include "tsmDialogos.h"
 
@@ -28,8 +29,8 @@ TDlgCambiarPass::TDlgCambiarPass(QWidget* owner)
     m_edPass2->installEventFilter(this);
     m_actAceptar = NuevaAccion(this, QStringLiteral("actAceptar"), QStringLiteral("&Aceptar"));
     auto* cancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("&Cancelar"));
-    connect(m_actAceptar, &QAction::triggered, this, &TDlgCambiarPass::actAceptarExecute);
-    connect(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
+    Conectar(m_actAceptar, &QAction::triggered, this, &TDlgCambiarPass::actAceptarExecute);
+    Conectar(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
     LlenarTiraDeBotones(this, {}, {m_actAceptar, cancelar});
 }
 

@@ -2,6 +2,7 @@
 
 #include "EnlaceDatos.h"
 #include "EstacionZEL.h"
+#include "TrabajoVentana.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 
@@ -72,7 +73,7 @@ TFrmEstacion::TFrmEstacion(QWidget* owner)
     paleta.setColor(QPalette::Button, QColor(0xD2, 0xD2, 0xD2));
     paleta.setColor(QPalette::ButtonText, Qt::black);
     btnCarpeta->setPalette(paleta);
-    connect(btnCarpeta, &QPushButton::clicked, this, &TFrmEstacion::ElegirCarpeta);
+    Conectar(btnCarpeta, &QPushButton::clicked, this, &TFrmEstacion::ElegirCarpeta);
     auto* filaCarpeta = new QHBoxLayout;
     filaCarpeta->addWidget(m_edDirectory, 1);
     filaCarpeta->addWidget(btnCarpeta);
@@ -91,7 +92,7 @@ TFrmEstacion::TFrmEstacion(QWidget* owner)
     m_edBD = AgregarTexto(QStringLiteral("edBD"), QStringLiteral("Nombre de la &base de datos:"),
                           QStringLiteral("BD"));
     m_edSiglas->installEventFilter(new TSalidaDeFoco(this, [this] { edSiglasExit(); }));
-    connect(m_edSiglas, &QLineEdit::editingFinished, this, &TFrmEstacion::edSiglasExit);
+    Conectar(m_edSiglas, &QLineEdit::editingFinished, this, &TFrmEstacion::edSiglasExit);
 }
 
 void TFrmEstacion::PrepararConeccion()

@@ -2,6 +2,7 @@
 
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "ZELdm.h"
 #include "tsmUtils.h"
@@ -167,7 +168,7 @@ TPanelHistoria::TPanelHistoria(QWidget* padre, TZConnection* coneccion)
     auto* capa = new QVBoxLayout(this);
     m_historia = new TFraHistoria(this, coneccion);
     capa->addWidget(m_historia);
-    connect(this, &QGroupBox::toggled, this, &TPanelHistoria::AlCambiar);
+    Conectar(this, &QGroupBox::toggled, this, &TPanelHistoria::AlCambiar);
 }
 
 void TPanelHistoria::AlCambiar(bool desplegado)

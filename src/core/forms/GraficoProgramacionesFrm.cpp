@@ -95,7 +95,7 @@ TfrmGraficoProgramaciones::TfrmGraficoProgramaciones(QWidget* owner, const QDate
     m_rbAnual = radio(QStringLiteral("rbTocadasAnual"), QStringLiteral("Anual"));
     m_rbSemanal->setChecked(true);
     QAction* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(cerrar, &QAction::triggered, this, &TfrmGraficoProgramaciones::close);
+    Conectar(cerrar, &QAction::triggered, this, &TfrmGraficoProgramaciones::close);
 
     QHBoxLayout* botones = CapaBotones();
     botones->insertWidget(0, etiqueta);
@@ -108,8 +108,8 @@ TfrmGraficoProgramaciones::TfrmGraficoProgramaciones(QWidget* owner, const QDate
     LlenarTiraDeBotones(this, {}, {TBotonTira(cerrar, {}, 81, true)});
 
     for (QRadioButton* r : {m_rbSemanal, m_rbQuincenal, m_rbMensual, m_rbAnual})
-        connect(r, &QRadioButton::clicked, this, [this] { Graficar(); });
-    connect(m_seCantidad, &QSpinBox::valueChanged, this, [this] {
+        Conectar(r, &QRadioButton::clicked, this, [this] { Graficar(); });
+    Conectar(m_seCantidad, &QSpinBox::valueChanged, this, [this] {
         if (Inicializada())
             Graficar();
     });

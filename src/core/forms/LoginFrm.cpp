@@ -4,6 +4,7 @@
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "UsuariosZEL.h"
 #include "tsmDialogos.h"
 
@@ -27,8 +28,8 @@ TfrmLogin::TfrmLogin(QWidget* owner, TdmZEL& dm)
     m_edClave->installEventFilter(this);
     m_actAceptar = NuevaAccion(this, QStringLiteral("actAceptar"), QStringLiteral("&Aceptar"));
     m_actCancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("Cancelar"));
-    connect(m_actAceptar, &QAction::triggered, this, &TfrmLogin::actAceptarExecute);
-    connect(m_actCancelar, &QAction::triggered, this, [this] { done(mrCancel); });
+    Conectar(m_actAceptar, &QAction::triggered, this, &TfrmLogin::actAceptarExecute);
+    Conectar(m_actCancelar, &QAction::triggered, this, [this] { done(mrCancel); });
     LlenarTiraDeBotones(this, {}, {m_actAceptar, m_actCancelar});
 }
 

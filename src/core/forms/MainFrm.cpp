@@ -83,8 +83,8 @@ void TfrmMain::CrearAcciones()
         auto* accion = new QAction(a.Caption, this);
         accion->setObjectName(a.Nombre);
         accion->setProperty("Category", a.Categoria);
-        connect(accion, &QAction::triggered, this,
-                [this, nombre = a.Nombre] { EjecutarAccion(nombre); });
+        Conectar(accion, &QAction::triggered, this,
+                 [this, nombre = a.Nombre] { EjecutarAccion(nombre); });
         addAction(accion);
         m_acciones.insert(a.Nombre, accion);
     }
@@ -199,7 +199,7 @@ void TfrmMain::CrearMenu()
     };
     auto* tiempos = archivo->addAction(QStringLiteral("Encontrar tiempos"));
     tiempos->setObjectName(QStringLiteral("mnuEncontrarTiempos"));
-    connect(tiempos, &QAction::triggered, this, encontrarTiempos);
+    Conectar(tiempos, &QAction::triggered, this, encontrarTiempos);
     agregar(archivo, "actCambiarEstacion");
     archivo->addSeparator();
     agregar(archivo, "actSalir");
@@ -238,7 +238,7 @@ void TfrmMain::CrearMenu()
     m_mnuNormalizar = config->addAction(QStringLiteral("Normalizar audios"));
     m_mnuNormalizar->setObjectName(QStringLiteral("mnuNormalizarAudios"));
     m_mnuNormalizar->setCheckable(true);
-    connect(m_mnuNormalizar, &QAction::triggered, this, [this] {
+    Conectar(m_mnuNormalizar, &QAction::triggered, this, [this] {
         m_mnuNormalizar->setChecked(m_flujo->CambiarNormalizarAudios(m_mnuNormalizar->isChecked()));
     });
 
@@ -257,7 +257,7 @@ void TfrmMain::CrearMenu()
     recalcular->setObjectName(QStringLiteral("mnuRecalcularProgramacionesPorAudio"));
     // Long work: the progress window with "Cancelar", the program busy meanwhile. Like every
     // action, refused while other work runs.
-    connect(recalcular, &QAction::triggered, this, [this] {
+    Conectar(recalcular, &QAction::triggered, this, [this] {
         if (Ocupado())
             return;
         TTrabajoVentana({m_panel2}).Ejecutar([this](const TContextoTrabajo& c) {
@@ -266,7 +266,7 @@ void TfrmMain::CrearMenu()
     });
     auto* masiva = m_mnuDebug->addAction(QStringLiteral("Edicion Masiva"));
     masiva->setObjectName(QStringLiteral("actEdicionMasiva"));
-    connect(masiva, &QAction::triggered, this, [this] {
+    Conectar(masiva, &QAction::triggered, this, [this] {
         if (Ocupado())
             return;
         SinFalla(

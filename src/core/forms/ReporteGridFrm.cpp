@@ -184,8 +184,8 @@ TFrmReporteGrid::TFrmReporteGrid(QWidget* owner)
         NuevaAccion(this, QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"));
     QAction* exportar =
         NuevaAccion(this, QStringLiteral("actExportar"), QStringLiteral("Exportar"));
-    connect(imprimir, &QAction::triggered, this, &TFrmReporteGrid::Imprimir);
-    connect(exportar, &QAction::triggered, this, &TFrmReporteGrid::Exportar);
+    Conectar(imprimir, &QAction::triggered, this, &TFrmReporteGrid::Imprimir);
+    Conectar(exportar, &QAction::triggered, this, &TFrmReporteGrid::Exportar);
     LlenarTiraDeBotones(this,
                         {TBotonTira(imprimir, {}, 81, true), TBotonTira(exportar, {}, 81, true)});
 
@@ -193,29 +193,29 @@ TFrmReporteGrid::TFrmReporteGrid(QWidget* owner)
     m_menu->setObjectName(QStringLiteral("pmReporte"));
     QAction* ajustar = m_menu->addAction(QStringLiteral("Ajustar columnas"));
     ajustar->setObjectName(QStringLiteral("actAjustarColumnas"));
-    connect(ajustar, &QAction::triggered, m_grid, &TGrid::AjustarColumnas);
+    Conectar(ajustar, &QAction::triggered, m_grid, &TGrid::AjustarColumnas);
     QAction* restaurar = m_menu->addAction(QStringLiteral("Restaurar columnas"));
     restaurar->setObjectName(QStringLiteral("actRestaurarColumnas"));
-    connect(restaurar, &QAction::triggered, this, &TFrmReporteGrid::RestaurarColumnas);
+    Conectar(restaurar, &QAction::triggered, this, &TFrmReporteGrid::RestaurarColumnas);
     m_actContraer = m_menu->addAction(QStringLiteral("Contraer todo"));
     m_actContraer->setObjectName(QStringLiteral("actContraerTodo"));
-    connect(m_actContraer, &QAction::triggered, this, [this] {
+    Conectar(m_actContraer, &QAction::triggered, this, [this] {
         TGuardaCursorEspera cursor;
         m_grid->ContraerTodo();
     });
     m_actExpandir = m_menu->addAction(QStringLiteral("Expandir todo"));
     m_actExpandir->setObjectName(QStringLiteral("actExpandirTodo"));
-    connect(m_actExpandir, &QAction::triggered, this, [this] {
+    Conectar(m_actExpandir, &QAction::triggered, this, [this] {
         TGuardaCursorEspera cursor;
         m_grid->ExpandirTodo();
     });
-    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+    Conectar(m_menu, &QMenu::aboutToShow, this, [this] {
         m_actContraer->setEnabled(m_grid->Agrupado());
         m_actExpandir->setEnabled(m_grid->Agrupado());
     });
     QTreeView* vista = m_grid->Vista();
     vista->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(vista, &QWidget::customContextMenuRequested, this, &TFrmReporteGrid::MostrarMenu);
+    Conectar(vista, &QWidget::customContextMenuRequested, this, &TFrmReporteGrid::MostrarMenu);
     vista->installEventFilter(this);
 }
 

@@ -118,13 +118,13 @@ TfrmReportesFechas::TfrmReportesFechas(QWidget* owner, const QDate& hoy)
     m_chkOpcion->setObjectName(QStringLiteral("chkOpcion"));
     m_chkOpcion->hide();
 
-    connect(m_edFechaInicio, &QDateEdit::dateChanged, this, [this](const QDate& fecha) {
+    Conectar(m_edFechaInicio, &QDateEdit::dateChanged, this, [this](const QDate& fecha) {
         if (m_actualizando)
             return;
         m_flujo->Parametros().CambiarFechaInicio(fecha);
         MostrarFechas();
     });
-    connect(m_edFechaTermino, &QDateEdit::dateChanged, this, [this](const QDate& fecha) {
+    Conectar(m_edFechaTermino, &QDateEdit::dateChanged, this, [this](const QDate& fecha) {
         if (!m_actualizando)
             m_flujo->Parametros().CambiarFechaTermino(fecha);
     });

@@ -5,6 +5,7 @@
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "TiraBotones.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
@@ -43,8 +44,8 @@ TFrmUsuario::TFrmUsuario(QWidget* owner, TZConnection* coneccion)
     capa->addWidget(grp);
     auto* aceptar = NuevaAccion(this, QStringLiteral("actAceptar"), QStringLiteral("&Aceptar"));
     auto* cancelar = NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("&Cancelar"));
-    connect(aceptar, &QAction::triggered, this, &TFrmUsuario::actAceptarExecute);
-    connect(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
+    Conectar(aceptar, &QAction::triggered, this, &TFrmUsuario::actAceptarExecute);
+    Conectar(cancelar, &QAction::triggered, this, [this] { done(mrCancel); });
     LlenarTiraDeBotones(this, {}, {aceptar, cancelar});
 }
 

@@ -47,14 +47,13 @@ TFrmAgregarInterpreteACancion::TFrmAgregarInterpreteACancion(QWidget* owner)
     m_btnInterpreteAgregar->setObjectName(QStringLiteral("btnInterpreteAgregar"));
     m_btnInterpreteAgregar->setAutoDefault(false);
     // A new artist that cannot be saved or listed is shown; the choice stays as it was.
-    connect(m_btnInterpreteAgregar, &QPushButton::clicked, this,
-            [this] { SinFalla([this] { NuevoInterprete(); }); });
+    Conectar(m_btnInterpreteAgregar, &QPushButton::clicked, this, [this] { NuevoInterprete(); });
     m_cboRolArtista = new QComboBox(pnlMain());
     m_cboRolArtista->setObjectName(QStringLiteral("cboRolArtista"));
     m_chkSeparar = new QCheckBox(QStringLiteral("&Separar del mismo artista"), pnlMain());
     m_chkSeparar->setObjectName(QStringLiteral("chkSeparar"));
     // Choosing a role decides the separation; a preset (Mostrar) keeps the row's own flag.
-    connect(m_cboRolArtista, &QComboBox::currentIndexChanged, this, [this](int i) {
+    Conectar(m_cboRolArtista, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_mostrando && i >= 0)
             m_chkSeparar->setChecked(SepararSegunRol(m_cboRolArtista->itemData(i).toInt()));
     });

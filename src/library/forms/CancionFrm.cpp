@@ -146,7 +146,7 @@ TFrmCancion::TFrmCancion(QWidget* owner)
     historia->addWidget(m_fraHistoria);
     PageControl()->insertTab(2, m_tsHistoria, QStringLiteral("Historia"));
     // A saved song's last 15 scheduled days, read when the page is shown (a failure is shown).
-    connect(PageControl(), &QTabWidget::currentChanged, this, [this](int pagina) {
+    Conectar(PageControl(), &QTabWidget::currentChanged, this, [this](int pagina) {
         if (PageControl()->widget(pagina) != m_tsHistoria || m_cancion->ID() < 1)
             return;
         SinFalla([this] {
@@ -192,7 +192,7 @@ TFrmCancion::TFrmCancion(QWidget* owner)
         TerminarBusquedaDeCue();
     };
     m_tmrPisadaSample->setSingleShot(true);
-    connect(m_tmrPisadaSample, &QTimer::timeout, this, [this] { m_player->SetVolume(100); });
+    Conectar(m_tmrPisadaSample, &QTimer::timeout, this, [this] { m_player->SetVolume(100); });
 }
 
 TFrmCancion::~TFrmCancion()
@@ -279,8 +279,8 @@ QWidget* TFrmCancion::CrearDatosGenerales()
     Enlace().Enlazar(m_edClave, QStringLiteral("Clave"));
     Enlace().Enlazar(m_edTitulo, QStringLiteral("Titulo"));
     // Also a title set other than by typing (a screen reader) reaches the display.
-    connect(m_edTitulo, &QLineEdit::textChanged, this,
-            [this](const QString& t) { m_progreso->SetTitle(t); });
+    Conectar(m_edTitulo, &QLineEdit::textChanged, this,
+             [this](const QString& t) { m_progreso->SetTitle(t); });
     capa->addLayout(arriba, 0, 0, 1, 2);
     capa->addWidget(CrearArtistas(panel), 1, 0);
     capa->addWidget(CrearCategorias(panel), 1, 1);
@@ -299,8 +299,8 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
     m_edInterpreteAMostrar = new QLineEdit(caja);
     m_edInterpreteAMostrar->setObjectName(QStringLiteral("edInterpreteAMostrar"));
     Enlace().Enlazar(m_edInterpreteAMostrar, QStringLiteral("InterpreteAMostrar"));
-    connect(m_edInterpreteAMostrar, &QLineEdit::textChanged, this,
-            [this](const QString& t) { m_progreso->SetPerformer(t); });
+    Conectar(m_edInterpreteAMostrar, &QLineEdit::textChanged, this,
+             [this](const QString& t) { m_progreso->SetPerformer(t); });
     m_dbtvArtistas = new QTreeWidget(caja);
     m_dbtvArtistas->setObjectName(QStringLiteral("dbtvArtistas"));
     m_dbtvArtistas->setHeaderLabels(
@@ -316,11 +316,9 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
         auto* b = Boton(caja, QString::fromLatin1(nombre), texto);
         b->setAccessibleName(accesible);
         // An artist read from the catalogue may be gone: the failure is shown.
-        connect(b, &QPushButton::clicked, this, [this, accion] {
-            SinFalla([&] {
-                Enlace().Tomar();
-                accion();
-            });
+        Conectar(b, &QPushButton::clicked, this, [this, accion] {
+            Enlace().Tomar();
+            accion();
         });
         botones->addWidget(b);
         return b;
@@ -364,11 +362,9 @@ QWidget* TFrmCancion::CrearArtistas(QWidget* padre)
     capa->addWidget(m_edInterpreteAMostrar, 0, 1);
     capa->addWidget(m_dbtvArtistas, 1, 0, 1, 2);
     capa->addLayout(botones, 1, 2);
-    connect(m_dbtvArtistas, &QTreeWidget::itemDoubleClicked, this, [this] {
-        SinFalla([this] {
-            Enlace().Tomar();
-            EditarArtista();
-        });
+    Conectar(m_dbtvArtistas, &QTreeWidget::itemDoubleClicked, this, [this] {
+        Enlace().Tomar();
+        EditarArtista();
     });
     return caja;
 }
@@ -392,11 +388,9 @@ QWidget* TFrmCancion::CrearCategorias(QWidget* padre)
     agregar->setAccessibleName(QStringLiteral("Agregar categoría"));
     quitar->setAccessibleName(QStringLiteral("Quitar categoría"));
     editar->setAccessibleName(QStringLiteral("Editar categoría"));
-    connect(agregar, &QPushButton::clicked, this,
-            [this] { SinFalla([this] { AgregarCategoria(); }); });
-    connect(editar, &QPushButton::clicked, this,
-            [this] { SinFalla([this] { EditarCategoria(); }); });
-    connect(quitar, &QPushButton::clicked, this, [this] {
+    Conectar(agregar, &QPushButton::clicked, this, [this] { AgregarCategoria(); });
+    Conectar(editar, &QPushButton::clicked, this, [this] { EditarCategoria(); });
+    Conectar(quitar, &QPushButton::clicked, this, [this] {
         if (auto* i = m_dbtvCategorias->currentItem()) {
             m_cancion->QuitarCategoria(m_dbtvCategorias->indexOfTopLevelItem(i));
             MostrarCategorias();
@@ -424,9 +418,8 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
         Boton(caja, QStringLiteral("btnAgregarArchivo"), QStringLiteral("Agregar archivo ..."));
     auto* borrar =
         Boton(caja, QStringLiteral("btnBorrarArchivo"), QStringLiteral("Quitar archivo"));
-    connect(agregar, &QPushButton::clicked, this,
-            [this] { SinFalla([this] { ElegirArchivo(); }); });
-    connect(borrar, &QPushButton::clicked, this, [this] {
+    Conectar(agregar, &QPushButton::clicked, this, [this] { ElegirArchivo(); });
+    Conectar(borrar, &QPushButton::clicked, this, [this] {
         const int i = ArchivoActual();
         if (i < 0)
             return;
@@ -435,8 +428,8 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
         m_cancion->QuitarArchivo(i);
         MostrarArchivos();
     });
-    connect(m_dbtvArchivos, &QListWidget::currentRowChanged, this,
-            [this] { CargarArchivoEnReproductor(); });
+    Conectar(m_dbtvArchivos, &QListWidget::currentRowChanged, this,
+             [this] { CargarArchivoEnReproductor(); });
     capa->addWidget(m_dbtvArchivos, 0, 0, 2, 5);
     capa->addWidget(agregar, 0, 5);
     capa->addWidget(borrar, 1, 5);
@@ -458,9 +451,9 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
         b->setAccessibleName(QString::fromUtf8(nombre));
         b->setToolTip(QString::fromUtf8(nombre));
     }
-    connect(m_btnPlay, &QPushButton::clicked, this, [this] { Play(); });
-    connect(m_btnPause, &QPushButton::clicked, this, [this] { Pause(); });
-    connect(stop, &QPushButton::clicked, this, [this] { Stop(); });
+    Conectar(m_btnPlay, &QPushButton::clicked, this, [this] { Play(); });
+    Conectar(m_btnPause, &QPushButton::clicked, this, [this] { Pause(); });
+    Conectar(stop, &QPushButton::clicked, this, [this] { Stop(); });
     transporte->addWidget(m_btnPlay);
     transporte->addWidget(m_btnPause);
     transporte->addWidget(stop);
@@ -487,10 +480,10 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
     setCue->setAccessibleName(QStringLiteral("Marcar cue"));
     setPisada->setAccessibleName(QStringLiteral("Marcar pisada"));
     autoCue->setAccessibleName(QStringLiteral("Cue automático"));
-    connect(setIntro, &QPushButton::clicked, this, [this] { SetIntro(); });
-    connect(setCue, &QPushButton::clicked, this, [this] { SetCue(); });
-    connect(autoCue, &QPushButton::clicked, this, [this] { AutoCue(); });
-    connect(setPisada, &QPushButton::clicked, this, [this] { SetPisada(); });
+    Conectar(setIntro, &QPushButton::clicked, this, [this] { SetIntro(); });
+    Conectar(setCue, &QPushButton::clicked, this, [this] { SetCue(); });
+    Conectar(autoCue, &QPushButton::clicked, this, [this] { AutoCue(); });
+    Conectar(setPisada, &QPushButton::clicked, this, [this] { SetPisada(); });
     m_chkPisada = new QCheckBox(QStringLiteral("&Pisada:"), caja);
     m_chkPisada->setObjectName(QStringLiteral("chkPisada"));
     m_seVolumenPisada = new QSpinBox(caja);
@@ -534,13 +527,13 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
         const int i = ArchivoActual();
         return m_cargando || i < 0 ? nullptr : &m_cancion->Archivos[i];
     };
-    connect(m_seIntro, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
+    Conectar(m_seIntro, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
         if (auto* a = actual()) {
             a->Intro = v;
             m_player->SetIntro(v);
         }
     });
-    connect(m_seCue, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
+    Conectar(m_seCue, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
         if (auto* a = actual()) {
             a->Cue = v;
             m_player->SetCue(v);
@@ -549,20 +542,20 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
                 m_slFadeOut->setValue(m_slFadeOut->maximum());
         }
     });
-    connect(m_dbePisada, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
+    Conectar(m_dbePisada, &QDoubleSpinBox::valueChanged, this, [this, actual](double v) {
         if (auto* a = actual()) {
             a->PuntoPisadaDefault = v;
             m_player->SetPisada(v);
         }
     });
-    connect(m_seVolumenPisada, &QSpinBox::valueChanged, this, [actual](int v) {
+    Conectar(m_seVolumenPisada, &QSpinBox::valueChanged, this, [actual](int v) {
         if (auto* a = actual())
             a->PisadaVolAudioPrincipal = v;
     });
     // The talk-over point, its volume and its button only while "Pisada:" is ticked.
     for (QWidget* w : std::initializer_list<QWidget*>{m_dbePisada, m_seVolumenPisada, setPisada})
         w->setEnabled(false);
-    connect(m_chkPisada, &QCheckBox::toggled, this, [this, actual, setPisada](bool b) {
+    Conectar(m_chkPisada, &QCheckBox::toggled, this, [this, actual, setPisada](bool b) {
         m_dbePisada->setEnabled(b);
         m_seVolumenPisada->setEnabled(b);
         setPisada->setEnabled(b);
@@ -571,8 +564,8 @@ QWidget* TFrmCancion::CrearArchivos(QWidget* padre)
             m_dbePisada->setValue(0);
         }
     });
-    connect(m_chkFade, &QCheckBox::toggled, this, [this] { AlCambiarFade(); });
-    connect(m_slFadeOut, &QSlider::valueChanged, this, [this, actual](int v) {
+    Conectar(m_chkFade, &QCheckBox::toggled, this, [this] { AlCambiarFade(); });
+    Conectar(m_slFadeOut, &QSlider::valueChanged, this, [this, actual](int v) {
         if (auto* a = actual(); a && m_chkFade->isChecked()) {
             a->FadeTimeMS = v;
             m_player->SetFadeTimeMS(v);
@@ -626,7 +619,7 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
     nueva->setToolTip(QStringLiteral("Nueva disquera"));
     nueva->setAccessibleName(nueva->toolTip());
     nueva->setMaximumWidth(32);
-    connect(nueva, &QPushButton::clicked, this, [this] { SinFalla([this] { NuevaDisquera(); }); });
+    Conectar(nueva, &QPushButton::clicked, this, [this] { NuevaDisquera(); });
     agregar("cmbDisquera", QStringLiteral("Dis&quera:"), m_cmbDisquera, nueva);
     auto* album = new QLineEdit(caja);
     album->setObjectName(QStringLiteral("dbeAlbum"));
@@ -661,9 +654,8 @@ QWidget* TFrmCancion::CrearAtributos(QWidget* padre)
         Boton(caja, QStringLiteral("btnQuitarCodigoSonoro"), QStringLiteral("Quitar"));
     agregarCodigo->setAccessibleName(QStringLiteral("Agregar código sonoro"));
     quitarCodigo->setAccessibleName(QStringLiteral("Quitar código sonoro"));
-    connect(agregarCodigo, &QPushButton::clicked, this,
-            [this] { SinFalla([this] { AgregarCodigoSonoro(); }); });
-    connect(quitarCodigo, &QPushButton::clicked, this, [this] {
+    Conectar(agregarCodigo, &QPushButton::clicked, this, [this] { AgregarCodigoSonoro(); });
+    Conectar(quitarCodigo, &QPushButton::clicked, this, [this] {
         if (m_lstCodigos->currentRow() >= 0) {
             m_cancion->QuitarCodigoSonoro(m_lstCodigos->currentRow());
             MostrarCodigos();
@@ -697,7 +689,7 @@ QWidget* TFrmCancion::CrearHorarios()
         auto* b = Boton(grupo, QStringLiteral("btnHora") + t, t);
         b->setAccessibleName(QStringLiteral("Hora ") + t);
         b->setMaximumWidth(32);
-        connect(b, &QPushButton::clicked, this, [this, h] {
+        Conectar(b, &QPushButton::clicked, this, [this, h] {
             LeerControles();
             AlternarHora(m_cancion->Horarios, h);
             MostrarHorarios();
@@ -708,7 +700,7 @@ QWidget* TFrmCancion::CrearHorarios()
                                        "Viernes", "Sabado", "Domingo"};
     for (int d = 0; d < 7; ++d) {
         auto* b = Boton(grupo, QStringLiteral("btnDia%1").arg(d), QString::fromLatin1(dias[d]));
-        connect(b, &QPushButton::clicked, this, [this, d] {
+        Conectar(b, &QPushButton::clicked, this, [this, d] {
             LeerControles();
             AlternarDia(m_cancion->Horarios, d);
             MostrarHorarios();
@@ -776,13 +768,13 @@ QWidget* TFrmCancion::CrearAutomatizacion()
     Enlace().Enlazar(m_memAutomatizacion, QStringLiteral("Automatizacion"));
     new TResaltadorVariables(m_memAutomatizacion->document());
     m_memAutomatizacion->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_memAutomatizacion, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) {
-                QMenu menu(this);
-                for (const QString& c : Comodines())
-                    menu.addAction(c, this, [this, c] { m_memAutomatizacion->insertPlainText(c); });
-                menu.exec(m_memAutomatizacion->mapToGlobal(p));
-            });
+    Conectar(
+        m_memAutomatizacion, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+            QMenu menu(this);
+            for (const QString& c : Comodines())
+                menu.addAction(c, this, [this, c] { m_memAutomatizacion->insertPlainText(c); });
+            menu.exec(m_memAutomatizacion->mapToGlobal(p));
+        });
     return pagina;
 }
 

@@ -190,7 +190,7 @@ TfrmCanciones::TfrmCanciones(QWidget* owner)
     m_lblCargando->setObjectName(QStringLiteral("lblCargando"));
     m_lblCargando->hide();
     CapaBotones()->insertWidget(CapaBotones()->count() - 1, m_lblCargando);
-    connect(m_lista, &TListaDatos::Leida, this, [this] {
+    Conectar(m_lista, &TListaDatos::Leida, this, [this] {
         MostrarCarga();
         m_lista->ActualizarAcciones();
     });

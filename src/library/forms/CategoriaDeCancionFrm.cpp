@@ -6,6 +6,7 @@
 #include "EleccionesCancion.h"
 #include "EnlaceDatos.h"
 #include "ListasBiblioteca.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QCheckBox>
@@ -48,7 +49,7 @@ TfrmCategoriaDeCancion::TfrmCategoriaDeCancion(QWidget* owner)
     nueva->setToolTip(QStringLiteral("Agregar categoría ..."));
     Nombrar(nueva, nueva->toolTip());
     nueva->setAutoDefault(false);
-    connect(nueva, &QPushButton::clicked, this, &TfrmCategoriaDeCancion::NuevaCategoria);
+    Conectar(nueva, &QPushButton::clicked, this, &TfrmCategoriaDeCancion::NuevaCategoria);
     fila->addWidget(EtiquetaNombrada(pnlMain(), QStringLiteral("&Categoría:"), m_cboCategoria,
                                      QStringLiteral("lblCategoria")));
     fila->addWidget(m_cboCategoria, 1);

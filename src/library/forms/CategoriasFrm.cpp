@@ -115,11 +115,11 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
     derecha->setStretchFactor(0, 3);
     capa->addWidget(divisor, 1);
 
-    connect(tvCategorias(), &TGrid::FilaActualCambiada, this, [this](int) {
+    Conectar(tvCategorias(), &TGrid::FilaActualCambiada, this, [this](int) {
         if (m_refrescando == 0)
             SinFalla([this] { CargarCanciones(); });
     });
-    connect(tvCanciones(), &TGrid::FilaActualCambiada, this, [this](int) { MostrarPaquete(); });
+    Conectar(tvCanciones(), &TGrid::FilaActualCambiada, this, [this](int) { MostrarPaquete(); });
     for (auto [grid, dePaquete] :
          {std::pair{tvCanciones(), false}, std::pair{dbtvCancionesPack(), true}}) {
         HabilitarArrastre(grid, [this, dePaquete = dePaquete] {
@@ -185,8 +185,8 @@ TfrmCategorias::TfrmCategorias(QWidget* owner)
                   [this] { BorrarConfiguracionDeVistas(this); });
     // The package view offers the same commands.
     m_paquete->Menu()->addActions(menu->actions());
-    connect(menu, &QMenu::aboutToShow, this, [this] { PrepararMenu(false); });
-    connect(m_paquete->Menu(), &QMenu::aboutToShow, this, [this] { PrepararMenu(true); });
+    Conectar(menu, &QMenu::aboutToShow, this, [this] { PrepararMenu(false); });
+    Conectar(m_paquete->Menu(), &QMenu::aboutToShow, this, [this] { PrepararMenu(true); });
 }
 
 std::function<void()> TfrmCategorias::Protegido(void (TfrmCategorias::*metodo)())
@@ -467,17 +467,20 @@ void TfrmCategorias::PrepararMenu(bool vistaDePaquete)
     const bool real = CategoriaActual() >= 0;
     const bool paquetes = real && !AgrupaInterpretes();
     const bool filaPaquete = !vistaDePaquete && PaqueteActual() >= 0;
-    const bool hayPaquetes = paquetes && m_flujo->TienePaquetes(CategoriaActual());
     for (QAction* a : mnuCanciones()->actions())
         a->setEnabled(true);
     m_mnuPaquetes->menuAction()->setEnabled(paquetes);
     Accion(QStringLiteral("actNuevoPaquete"))
         ->setEnabled(paquetes && !vistaDePaquete && !filaPaquete);
-    Accion(QStringLiteral("ActAgregarAPaquete"))
-        ->setEnabled(hayPaquetes && !vistaDePaquete && !filaPaquete);
     Accion(QStringLiteral("actSacarDePaquete"))->setEnabled(vistaDePaquete);
     Accion(QStringLiteral("actBorrarPaquete"))->setEnabled(filaPaquete && paquetes);
     Accion(QStringLiteral("actPaqueteRenombrar"))->setEnabled(filaPaquete);
     for (const char* nombre : {"mnuReproducir", "mnuMostrar", "mnuEditar"})
         findChild<QAction*>(QString::fromLatin1(nombre))->setEnabled(!filaPaquete);
+    // The category's packages are read last: when they cannot be, the failure is shown and the
+    // menu opens without "Agregar a paquete existente".
+    QAction* agregarAPaquete = Accion(QStringLiteral("ActAgregarAPaquete"));
+    agregarAPaquete->setEnabled(false);
+    agregarAPaquete->setEnabled(paquetes && !vistaDePaquete && !filaPaquete &&
+                                m_flujo->TienePaquetes(CategoriaActual()));
 }

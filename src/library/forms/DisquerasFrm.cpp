@@ -58,8 +58,8 @@ TfrmDisqueras::TfrmDisqueras(QWidget* owner)
     FocoAlMostrar(this, m_disqueras->Grid()->Vista());
     capa->addWidget(divisor, 1);
     // The label's songs may not be read: the failure is shown.
-    connect(m_disqueras->Grid(), &TGrid::FilaActualCambiada, this,
-            [this](int) { SinFalla([this] { CargarCanciones(); }); });
+    Conectar(m_disqueras->Grid(), &TGrid::FilaActualCambiada, this,
+             [this](int) { CargarCanciones(); });
     RuedaMueveFila(m_canciones->Grid());
     OrdenarComoCanciones(m_canciones->Grid(),
                          [this] { return NombresDeRoles(ObtenerConeccion()); });

@@ -95,11 +95,17 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
                            auto accion) {
         auto* b = Boton(artistas, QString::fromLatin1(nombre), texto);
         b->setAccessibleName(QString::fromUtf8(accesible));
-        // What the catalogue cannot give is shown, with the list as it is.
-        connect(b, &QPushButton::clicked, this, [this, accion] {
+        // What the catalogue cannot give is shown, with the list and its artists as they were.
+        Conectar(b, &QPushButton::clicked, this, [this, accion] {
             Leer();
-            SinFalla(accion);
-            MostrarArtistas();
+            const TArtistasMasivos antes = m_edicion->Valores.Artistas.Valor;
+            try {
+                accion();
+                MostrarArtistas();
+            } catch (...) {
+                m_edicion->Valores.Artistas.Valor = antes;
+                throw;
+            }
         });
         botones->addWidget(b);
     };
@@ -161,7 +167,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
     agregarCat->setAccessibleName(QStringLiteral("Agregar categoría"));
     editarCat->setAccessibleName(QStringLiteral("Editar categoría"));
     quitarCat->setAccessibleName(QStringLiteral("Quitar categoría"));
-    connect(agregarCat, &QPushButton::clicked, this, [this] {
+    Conectar(agregarCat, &QPushButton::clicked, this, [this] {
         SinFalla([this] {
             TfrmCategoriaDeCancion::AgregarALista(
                 this, m_edicion->Valores.Categorias.Valor,
@@ -171,7 +177,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         });
         MostrarCategorias();
     });
-    connect(editarCat, &QPushButton::clicked, this, [this] {
+    Conectar(editarCat, &QPushButton::clicked, this, [this] {
         const int i = m_categorias->indexOfTopLevelItem(m_categorias->currentItem());
         if (i < 0)
             return;
@@ -184,7 +190,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         });
         MostrarCategorias();
     });
-    connect(quitarCat, &QPushButton::clicked, this, [this] {
+    Conectar(quitarCat, &QPushButton::clicked, this, [this] {
         const int i = m_categorias->indexOfTopLevelItem(m_categorias->currentItem());
         if (i >= 0)
             m_edicion->Valores.Categorias.Valor.removeAt(i);
@@ -213,7 +219,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         Boton(codigos, QStringLiteral("btnQuitarCodigoSonoro"), QStringLiteral("Quitar"));
     agregarCod->setAccessibleName(QStringLiteral("Agregar código sonoro"));
     quitarCod->setAccessibleName(QStringLiteral("Quitar código sonoro"));
-    connect(agregarCod, &QPushButton::clicked, this, [this] {
+    Conectar(agregarCod, &QPushButton::clicked, this, [this] {
         int codigo = -1;
         QString nombre;
         SinFalla([&] {
@@ -222,7 +228,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         });
         MostrarCodigos();
     });
-    connect(quitarCod, &QPushButton::clicked, this, [this] {
+    Conectar(quitarCod, &QPushButton::clicked, this, [this] {
         if (m_codigos->currentRow() >= 0)
             m_edicion->Valores.CodigosSonoros.Valor.removeAt(m_codigos->currentRow());
         MostrarCodigos();
@@ -296,7 +302,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         b->setAccessibleName(QStringLiteral("Hora ") + t);
         b->setMaximumWidth(28);
         b->setFlat(true);
-        connect(b, &QPushButton::clicked, this, [this, h] {
+        Conectar(b, &QPushButton::clicked, this, [this, h] {
             bool todos = true;
             for (auto& dia : m_horas)
                 todos = todos && dia[h]->isChecked();
@@ -309,7 +315,7 @@ TFrmEdicionMasiva::TFrmEdicionMasiva(QWidget* owner)
         const int d = DiaDeFila(r);
         auto* b = Boton(horarios, QStringLiteral("btnDia%1").arg(r), QString::fromUtf8(dias[r]));
         b->setFlat(true);
-        connect(b, &QPushButton::clicked, this, [this, d] {
+        Conectar(b, &QPushButton::clicked, this, [this, d] {
             bool todos = true;
             for (QCheckBox* c : m_horas[d])
                 todos = todos && c->isChecked();
@@ -449,8 +455,9 @@ void TFrmEdicionMasiva::Mostrar()
 
 void TFrmEdicionMasiva::MostrarArtistas()
 {
-    m_artistas->clear();
+    // The roles are read first: when they cannot be, the list stays as it was.
     const QHash<int, QString> roles = RolesPorID(ObtenerConeccion());
+    m_artistas->clear();
     for (const TArtistaCancion& a : m_edicion->Valores.Artistas.Valor.Lista)
         new QTreeWidgetItem(m_artistas, {a.Nombre, roles.value(a.ID_RolArtista),
                                          a.UsarParaSeparacion ? QStringLiteral("✔") : QString()});

@@ -103,12 +103,12 @@ TfrmImportar::TfrmImportar(QWidget* owner)
     m_paginas->addTab(PaginaPorNombre(), QStringLiteral("Por nombre de archivo"));
     for (int i = 0; i < m_paginas->count(); ++i)
         m_paginas->widget(i)->setAutoFillBackground(true);
-    connect(m_paginas, &QTabWidget::currentChanged, this, &TfrmImportar::CambiarPagina);
+    Conectar(m_paginas, &QTabWidget::currentChanged, this, &TfrmImportar::CambiarPagina);
     FocoAlMostrar(this, m_paginas->tabBar());
     CambiarPagina(0);
 
     auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(cerrar, &QAction::triggered, this, &QWidget::close);
+    Conectar(cerrar, &QAction::triggered, this, &QWidget::close);
     LlenarTiraDeBotones(this, {}, {cerrar});
 }
 
@@ -159,7 +159,7 @@ QToolButton* TfrmImportar::BotonCarpeta(const QString& nombre, QLineEdit* campo,
     b->setObjectName(nombre);
     b->setText(QStringLiteral("..."));
     b->setAccessibleName(QStringLiteral("Elegir carpeta: ") + campo->accessibleName());
-    connect(b, &QToolButton::clicked, this, [this, campo, despues] {
+    Conectar(b, &QToolButton::clicked, this, [this, campo, despues] {
         const QString carpeta = m_flujo->ElegirCarpeta(campo->text());
         if (carpeta.isEmpty())
             return;
@@ -181,7 +181,7 @@ QWidget* TfrmImportar::PaginaKestro()
     m_edEstacion12 = Editor(QStringLiteral("edEstacion12"), p);
     auto* conectar =
         NuevaAccion(this, QStringLiteral("actConectarKestro12"), QStringLiteral("&Conectar"));
-    connect(conectar, &QAction::triggered, this, &TfrmImportar::ConectarKestro);
+    Conectar(conectar, &QAction::triggered, this, &TfrmImportar::ConectarKestro);
     fila->addWidget(EtiquetaNombrada(p, QStringLiteral("Estación:"), m_edEstacion12));
     fila->addWidget(m_edEstacion12, 1);
     fila->addWidget(BotonDeAccion(p, QStringLiteral("btnConectarKestro12"), conectar));
@@ -203,12 +203,11 @@ QWidget* TfrmImportar::PaginaKestro()
     auto* reproducir = NuevaAccion(this, QStringLiteral("actReproducirKestro12"),
                                    QStringLiteral("Reproducir audio"));
     // The key's files are read from the playout computer: a failure is shown.
-    connect(reproducir, &QAction::triggered, this,
-            [this] { SinFalla([this] { ReproducirAudio(); }); });
+    Conectar(reproducir, &QAction::triggered, this, [this] { ReproducirAudio(); });
     m_pmKestro12->addAction(reproducir);
     m_tvKestro12->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tvKestro12->Vista(), &QWidget::customContextMenuRequested, this,
-            &TfrmImportar::MostrarMenuKestro);
+    Conectar(m_tvKestro12->Vista(), &QWidget::customContextMenuRequested, this,
+             &TfrmImportar::MostrarMenuKestro);
 
     auto* abajo = new QGridLayout;
     m_cmbCategoriasKestro12 = new QComboBox(p);
@@ -222,7 +221,7 @@ QWidget* TfrmImportar::PaginaKestro()
     abajo->addWidget(BotonCarpeta(QStringLiteral("btnFolder"), m_edFolder, p), 1, 2);
     auto* importar =
         NuevaAccion(this, QStringLiteral("actImportarKestro12"), QStringLiteral("&Importar"));
-    connect(importar, &QAction::triggered, this, &TfrmImportar::ImportarKestro);
+    Conectar(importar, &QAction::triggered, this, &TfrmImportar::ImportarKestro);
     abajo->addWidget(BotonDeAccion(p, QStringLiteral("btnImportarKestro12"), importar), 1, 3);
     abajo->setColumnStretch(1, 1);
     capa->addLayout(abajo);
@@ -242,14 +241,14 @@ QWidget* TfrmImportar::PaginaTz2()
     capa->addWidget(
         BotonCarpeta(QStringLiteral("btnDirectorio"), m_edDirectorio, p, [this] { ListarTz2(); }),
         0, 2);
-    connect(m_edDirectorio, &QLineEdit::textChanged, this, &TfrmImportar::ListarTz2);
+    Conectar(m_edDirectorio, &QLineEdit::textChanged, this, &TfrmImportar::ListarTz2);
     m_lbTz2 = new QListWidget(p);
     m_lbTz2->setObjectName(QStringLiteral("flbTz2"));
     Nombrar(m_lbTz2, QStringLiteral("Archivos tz2"));
     capa->addWidget(m_lbTz2, 1, 0, 1, 3);
     auto* importar = new QPushButton(QStringLiteral("Importar"), p);
     importar->setObjectName(QStringLiteral("btnImportarTz2"));
-    connect(importar, &QPushButton::clicked, this, &TfrmImportar::ImportarTz2);
+    Conectar(importar, &QPushButton::clicked, this, &TfrmImportar::ImportarTz2);
     capa->addWidget(importar, 2, 2);
     capa->setColumnStretch(1, 1);
     capa->setRowStretch(1, 1);
@@ -277,8 +276,8 @@ QWidget* TfrmImportar::PaginaExcel()
     examinar->setText(QStringLiteral("..."));
     examinar->setAccessibleName(QStringLiteral("Elegir archivo de Excel"));
     auto* abrir = NuevaAccion(this, QStringLiteral("actAbrirXLS"), QStringLiteral("Abrir"));
-    connect(abrir, &QAction::triggered, this, &TfrmImportar::AbrirLibro);
-    connect(examinar, &QToolButton::clicked, this, [this, abrir] {
+    Conectar(abrir, &QAction::triggered, this, &TfrmImportar::AbrirLibro);
+    Conectar(examinar, &QToolButton::clicked, this, [this, abrir] {
         const QString archivo = m_flujo->ElegirLibro(m_edArchivo->text());
         if (archivo.isEmpty())
             return;
@@ -291,7 +290,7 @@ QWidget* TfrmImportar::PaginaExcel()
     m_cbHojas->setObjectName(QStringLiteral("cbHojas"));
     capa->addWidget(EtiquetaNombrada(p, QStringLiteral("Hoja:"), m_cbHojas), 1, 0);
     capa->addWidget(m_cbHojas, 1, 1);
-    connect(m_cbHojas, &QComboBox::currentIndexChanged, this, &TfrmImportar::ElegirHoja);
+    Conectar(m_cbHojas, &QComboBox::currentIndexChanged, this, &TfrmImportar::ElegirHoja);
 
     m_modeloExcel = new QStandardItemModel(this);
     m_dbtvExcel = new TGrid(p);
@@ -329,7 +328,7 @@ QWidget* TfrmImportar::PaginaExcel()
     m_edTabKestro = Editor(QStringLiteral("edTabKestro"), p, QStringLiteral("MUSICA"));
     m_edTabKestro->setEnabled(false);
     m_cmbTipo = Tipos(QStringLiteral("cmbTipo"), p);
-    connect(m_cmbTipo, &QComboBox::currentIndexChanged, this, &TfrmImportar::CambiarTipoExcel);
+    Conectar(m_cmbTipo, &QComboBox::currentIndexChanged, this, &TfrmImportar::CambiarTipoExcel);
     m_edCopiarArchivosA = Editor(QStringLiteral("edCopiarArchivosA"), p);
     opciones->addWidget(EtiquetaNombrada(p, QStringLiteral("tabKestro:"), m_edTabKestro));
     opciones->addWidget(m_edTabKestro);
@@ -341,7 +340,7 @@ QWidget* TfrmImportar::PaginaExcel()
     opciones->addWidget(BotonCarpeta(QStringLiteral("btnCopiarArchivosA"), m_edCopiarArchivosA, p));
     auto* importar =
         NuevaAccion(this, QStringLiteral("actImportarXLS"), QStringLiteral("Importar"));
-    connect(importar, &QAction::triggered, this, &TfrmImportar::ImportarExcel);
+    Conectar(importar, &QAction::triggered, this, &TfrmImportar::ImportarExcel);
     opciones->addWidget(BotonDeAccion(p, QStringLiteral("btnImportarXLS"), importar));
     capa->addLayout(opciones, 4, 0, 1, 4);
     capa->setColumnStretch(1, 1);
@@ -433,8 +432,8 @@ QWidget* TfrmImportar::PaginaPorNombre()
                                           m_pnlOpciones, QStringLiteral("MUSICA"));
     m_edImportarArchivoCategoria->setEnabled(false);
     m_edImportarArchivoCategoria->setAccessibleName(QStringLiteral("Categoría del tipo"));
-    connect(m_cboImportarArchivoTipo, &QComboBox::currentIndexChanged, this,
-            &TfrmImportar::CambiarTipoArchivo);
+    Conectar(m_cboImportarArchivoTipo, &QComboBox::currentIndexChanged, this,
+             &TfrmImportar::CambiarTipoArchivo);
     m_edSeparador = Editor(QStringLiteral("edSeparador"), m_pnlOpciones, QStringLiteral("-"));
     arriba->addWidget(
         EtiquetaNombrada(m_pnlOpciones, QStringLiteral("Tipo:"), m_cboImportarArchivoTipo));
@@ -487,7 +486,7 @@ QWidget* TfrmImportar::PaginaPorNombre()
             g->addWidget(rb, 6 + i, 0, 1, 2);
         else
             a->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this, rb] { ElegirFormato(rb); });
+        Conectar(rb, &QRadioButton::clicked, this, [this, rb] { ElegirFormato(rb); });
     }
     m_edImportarArchivoInterprete = Editor(QStringLiteral("edImportarArchivoInterprete"), generar);
     m_edImportarArchivoInterprete->setEnabled(false);
@@ -522,11 +521,11 @@ QWidget* TfrmImportar::PaginaPorNombre()
 
     auto* ruta = new QHBoxLayout;
     m_edDirectory = Editor(QStringLiteral("edDirectory"), p);
-    connect(m_edDirectory, &QLineEdit::textChanged, this, &TfrmImportar::MostrarArchivosDeCarpeta);
+    Conectar(m_edDirectory, &QLineEdit::textChanged, this, &TfrmImportar::MostrarArchivosDeCarpeta);
     m_chkRecursivo = Casilla(QStringLiteral("chkRecursivo"), QStringLiteral("Recursivo"), p);
     auto* procesar = new QPushButton(QStringLiteral("&Procesar"), p);
     procesar->setObjectName(QStringLiteral("btnProcesar"));
-    connect(procesar, &QPushButton::clicked, this, &TfrmImportar::Procesar);
+    Conectar(procesar, &QPushButton::clicked, this, &TfrmImportar::Procesar);
     ruta->addWidget(EtiquetaNombrada(p, QStringLiteral("Ruta:"), m_edDirectory));
     ruta->addWidget(m_edDirectory, 1);
     ruta->addWidget(BotonCarpeta(QStringLiteral("btnDirectory"), m_edDirectory, p));

@@ -76,9 +76,8 @@ TfrmInterpretes::TfrmInterpretes(QWidget* owner)
     divisor->setStretchFactor(1, 2);
     capa->addWidget(divisor, 1);
 
-    connect(m_cboRoles, &QComboBox::currentIndexChanged, this,
-            [this] { SinFalla([this] { CargarArtistas(); }); });
-    connect(m_artistas->Grid(), &TGrid::FilaActualCambiada, this, [this](int) {
+    Conectar(m_cboRoles, &QComboBox::currentIndexChanged, this, [this] { CargarArtistas(); });
+    Conectar(m_artistas->Grid(), &TGrid::FilaActualCambiada, this, [this](int) {
         if (!m_ocupado)
             SinFalla([this] { CargarCanciones(); });
     });

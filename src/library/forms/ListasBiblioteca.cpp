@@ -296,7 +296,7 @@ QAction* ComandoDeMenu(QMenu* menu, const QString& texto, QObject* contexto,
 {
     QAction* a = menu->addAction(texto);
     // What the command reads or opens may fail: the failure is shown.
-    QObject::connect(a, &QAction::triggered, contexto, [f] { SinFalla(f); });
+    Conectar(a, &QAction::triggered, contexto, f);
     return a;
 }
 
@@ -363,15 +363,30 @@ OrdenDeCanciones(const QList<TColumnDefinition>& columnas, int columna,
 void OrdenarComoCanciones(TGrid* grid, std::function<QStringList()> roles)
 {
     // The grid's own click (search column and its sort) runs first; this one replaces the sort
-    // with the keys as they were when the header was pressed.
-    auto previo = std::make_shared<QList<TModeloGrid::TClaveOrden>>();
+    // with the keys as they were when the header was pressed. When the roles cannot be read the
+    // failure is shown and the grid goes back to how it was before the click.
+    struct TAntes
+    {
+        QList<TModeloGrid::TClaveOrden> orden;
+        int columnaBusqueda = -1;
+    };
+    auto antes = std::make_shared<TAntes>();
     QHeaderView* h = grid->Vista()->header();
-    QObject::connect(h, &QHeaderView::sectionPressed, grid,
-                     [grid, previo](int) { *previo = grid->Modelo()->Orden(); });
-    QObject::connect(h, &QHeaderView::sectionClicked, grid,
-                     [grid, previo, roles = std::move(roles)](int columna) {
-                         OrdenarColumnaDeCanciones(grid, columna, *previo, roles());
-                     });
+    Conectar(h, &QHeaderView::sectionPressed, grid, [grid, antes](int) {
+        *antes = {grid->Modelo()->Orden(), grid->ColumnaBusqueda()};
+    });
+    Conectar(h, &QHeaderView::sectionClicked, grid,
+             [grid, antes, roles = std::move(roles)](int columna) {
+                 QStringList nombres;
+                 try {
+                     nombres = roles();
+                 } catch (...) {
+                     grid->Modelo()->SetOrden(antes->orden);
+                     grid->SetColumnaBusqueda(antes->columnaBusqueda);
+                     throw;
+                 }
+                 OrdenarColumnaDeCanciones(grid, columna, antes->orden, nombres);
+             });
 }
 
 void OrdenarColumnaDeCanciones(TGrid* grid, int columna,

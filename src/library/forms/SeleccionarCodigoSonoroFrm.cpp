@@ -36,8 +36,7 @@ TFrmSeleccionarCodigoSonoro::TFrmSeleccionarCodigoSonoro(QWidget* owner)
     m_btnNuevo->setAutoDefault(false);
     m_btnNuevo->setMaximumWidth(32);
     // A new code that cannot be saved or listed is shown; the choice stays as it was.
-    connect(m_btnNuevo, &QPushButton::clicked, this,
-            [this] { SinFalla([this] { NuevoCodigoSonoro(); }); });
+    Conectar(m_btnNuevo, &QPushButton::clicked, this, [this] { NuevoCodigoSonoro(); });
     fila->addWidget(EtiquetaNombrada(pnlMain(), QStringLiteral("C&ódigo sonoro:"), m_cbCodigoSonoro,
                                      QStringLiteral("lblCodigoSonoro")));
     fila->addWidget(m_cbCodigoSonoro, 1);

@@ -102,7 +102,7 @@ TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
     m_edDia = new QComboBox(anual);
     m_edDia->setObjectName(QStringLiteral("edDia"));
     m_edDia->setAccessibleName(QStringLiteral("Día"));
-    connect(m_edMes, &QComboBox::currentIndexChanged, this, [this] { LlenarDias(); });
+    Conectar(m_edMes, &QComboBox::currentIndexChanged, this, [this] { LlenarDias(); });
     fa->addRow(QStringLiteral("&Mes:"), m_edMes);
     fa->addRow(QStringLiteral("&Dia:"), m_edDia);
     m_pcTipo->addTab(anual, QStringLiteral("Anual"));
@@ -116,9 +116,9 @@ TFrmCopiarAsignacion::TFrmCopiarAsignacion(QWidget* owner)
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     }
-    connect(m_edFechaInicio, &QDateEdit::dateChanged, this,
-            [this](const QDate& d) { m_edFechaFin->setDate(d); });
-    connect(m_edFechaFin, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    Conectar(m_edFechaInicio, &QDateEdit::dateChanged, this,
+             [this](const QDate& d) { m_edFechaFin->setDate(d); });
+    Conectar(m_edFechaFin, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (d < m_edFechaInicio->date())
             m_edFechaInicio->setDate(d);
     });
@@ -327,17 +327,16 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
     auto* botones = new QHBoxLayout();
     auto* copiar = Boton(this, QStringLiteral("btnCopiarDia"), QStringLiteral("Copiar día a ..."));
     // Every change reaches the database: a failure is shown and the window stays as it was.
-    connect(copiar, &QPushButton::clicked, this,
-            [this] { SinFalla([this] { btnCopiarDiaClick(); }); });
+    Conectar(copiar, &QPushButton::clicked, this, [this] { btnCopiarDiaClick(); });
     auto* cerrar = NuevaAccion(this, QStringLiteral("actCerrar"), QStringLiteral("&Cerrar"));
-    connect(cerrar, &QAction::triggered, this, [this] { close(); });
+    Conectar(cerrar, &QAction::triggered, this, [this] { close(); });
     botones->addWidget(copiar);
     botones->addStretch();
     botones->addWidget(BotonDeAccion(this, QStringLiteral("btnCerrar"), cerrar));
     capa->addLayout(botones);
 
     PintarPaginas();
-    connect(m_pcTipo, &QTabWidget::currentChanged, this, [this](int pagina) {
+    Conectar(m_pcTipo, &QTabWidget::currentChanged, this, [this](int pagina) {
         PintarPaginas();
         if (m_cargando)
             return;
@@ -349,18 +348,15 @@ TfrmAsignacion::TfrmAsignacion(QWidget* owner)
             MostrarAsignaciones();
         });
     });
-    connect(m_dias, &QTabBar::currentChanged, this,
-            [this] { SinFalla([this] { MostrarAsignaciones(); }); });
+    Conectar(m_dias, &QTabBar::currentChanged, this, [this] { MostrarAsignaciones(); });
     for (QListWidget* l : {m_lstAnual, m_lstFechas})
-        connect(l, &QListWidget::currentRowChanged, this, [this] {
+        Conectar(l, &QListWidget::currentRowChanged, this, [this] {
             if (!m_cargando)
                 SinFalla([this] { MostrarAsignaciones(); });
         });
-    connect(m_asignaciones->Grid(), &TGrid::FilaActualCambiada, this,
-            [this] { SinFalla([this] { AlCambiarHora(); }); });
-    connect(m_asignaciones, &TListaDatos::Activada, this,
-            [this] { SinFalla([this] { LimpiarHora(); }); });
-    connect(m_edPrioridad, &QSpinBox::editingFinished, this, [this] {
+    Conectar(m_asignaciones->Grid(), &TGrid::FilaActualCambiada, this, [this] { AlCambiarHora(); });
+    Conectar(m_asignaciones, &TListaDatos::Activada, this, [this] { LimpiarHora(); });
+    Conectar(m_edPrioridad, &QSpinBox::editingFinished, this, [this] {
         TConjuntoAsignacion c;
         const int id = m_asignaciones->IDActual();
         if (m_cargando || id < 0 || !ConjuntoActual(c) ||
@@ -401,12 +397,10 @@ QWidget* TfrmAsignacion::PaginaFechas(const QString& pagina, const QString& list
     auto* a = Boton(w, agregar, QStringLiteral("Agregar"));
     auto* b = Boton(w, borrar, QStringLiteral("Borrar"));
     const bool anual = pagina == QLatin1String("tsAnual");
-    connect(a, &QPushButton::clicked, this, [this, anual] {
-        SinFalla([this, anual] { anual ? btnAgregarAnualClick() : btnAgregarEspecialClick(); });
-    });
-    connect(b, &QPushButton::clicked, this, [this, anual] {
-        SinFalla([this, anual] { anual ? btnBorrarAnualClick() : btnBorrarEspecialClick(); });
-    });
+    Conectar(a, &QPushButton::clicked, this,
+             [this, anual] { anual ? btnAgregarAnualClick() : btnAgregarEspecialClick(); });
+    Conectar(b, &QPushButton::clicked, this,
+             [this, anual] { anual ? btnBorrarAnualClick() : btnBorrarEspecialClick(); });
     botones->addWidget(a);
     botones->addWidget(b);
     capa->addLayout(botones);

@@ -286,7 +286,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
                                           QDate::currentDate().addMonths(-1));
     auto* actProgramar =
         NuevaAccion(this, QStringLiteral("actProgramar"), QStringLiteral("Programar"));
-    connect(actProgramar, &QAction::triggered, this, [this] { actProgramarExecute(); });
+    Conectar(actProgramar, &QAction::triggered, this, [this] { actProgramarExecute(); });
     m_btnPrograma = BotonDeAccion(m_pnlMain, QStringLiteral("btnPrograma"), actProgramar, 100);
     capaMain->addWidget(Etiqueta(m_pnlMain, QStringLiteral("&Del:"), m_edFechaInicio));
     capaMain->addWidget(m_edFechaInicio);
@@ -317,7 +317,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     m_progreso->setObjectName(QStringLiteral("ProgressBar"));
     auto* actCancelar =
         NuevaAccion(this, QStringLiteral("actCancelar"), QStringLiteral("Cancelar"));
-    connect(actCancelar, &QAction::triggered, this, [this] { actCancelarExecute(); });
+    Conectar(actCancelar, &QAction::triggered, this, [this] { actCancelarExecute(); });
     m_btnCancelar = BotonDeAccion(m_pnlEstado, QStringLiteral("btnCancelar"), actCancelar, 100);
     capaEstado->addWidget(m_lblProgramando, 1);
     capaEstado->addWidget(m_progreso, 2);
@@ -383,7 +383,7 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     auto* imprimir =
         m_lista->AgregarAccion(this, QStringLiteral("actImprimir"), QStringLiteral("&Imprimir"),
                                [this] { actImprimirExecute(); });
-    connect(m_lista, &TListaDatos::Activada, this, [this] {
+    Conectar(m_lista, &TListaDatos::Activada, this, [this] {
         if (m_actEditar->isEnabled())
             m_actEditar->trigger();
     });
@@ -411,22 +411,22 @@ TfrmAutoProg::TfrmAutoProg(QWidget* owner)
     m_lista->AgregarAlMenu(automatiza);
     auto* restaurar = new QAction(QStringLiteral("Restaurar columnas"), this);
     restaurar->setObjectName(QStringLiteral("actRestaurarColumnas"));
-    connect(restaurar, &QAction::triggered, this, [this] {
+    Conectar(restaurar, &QAction::triggered, this, [this] {
         BorrarConfiguracionDeVistas(this);
         close();
     });
     m_lista->Menu()->addAction(restaurar);
 
-    connect(m_edFechaInicio, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    Conectar(m_edFechaInicio, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (d > m_edFechaFin->date())
             m_edFechaFin->setDate(d);
     });
-    connect(m_edFechaFin, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    Conectar(m_edFechaFin, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (d < m_edFechaInicio->date())
             m_edFechaInicio->setDate(d);
     });
-    connect(m_edProgramacionesDesde, &QDateEdit::dateChanged, this,
-            [this] { SinFalla([this] { ActualizarListaDeProgramaciones(); }); });
+    Conectar(m_edProgramacionesDesde, &QDateEdit::dateChanged, this,
+             [this] { ActualizarListaDeProgramaciones(); });
 }
 
 TfrmAutoProg::~TfrmAutoProg() = default;

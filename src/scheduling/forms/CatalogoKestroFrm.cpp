@@ -5,6 +5,7 @@
 #include "ReproducirEnCueFrm.h"
 #include "TGrid.h"
 #include "TModeloGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDialogos.h"
 
@@ -54,8 +55,8 @@ TfrmCatalogoKestro::TfrmCatalogoKestro(QWidget* owner, std::unique_ptr<TCatalogo
     connect(m_lista, &TListaDatos::Activada, actOK(), &QAction::trigger);
     // Every header click (after the grid made the column its search column): that column, then
     // the title, from the first row.
-    connect(m_lista->Grid()->Vista()->header(), &QHeaderView::sectionClicked, this,
-            [this](int columna) { Ordenar(columna); });
+    Conectar(m_lista->Grid()->Vista()->header(), &QHeaderView::sectionClicked, this,
+             [this](int columna) { Ordenar(columna); });
     auto flujo = std::make_unique<TFlujoCatalogoKestro>(Dialogos());
     m_flujo = flujo.get();
     AsignarFlujo(std::move(flujo));

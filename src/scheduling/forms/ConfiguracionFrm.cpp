@@ -1,6 +1,7 @@
 #include "ConfiguracionFrm.h"
 
 #include "ControlesVentana.h"
+#include "TrabajoVentana.h"
 #include "ZELGuia.h"
 #include "tsmDialogos.h"
 #include "tsmFechas.h"
@@ -90,7 +91,7 @@ TFrmConfiguracion::TFrmConfiguracion(QWidget* owner)
                       QStringLiteral("Despedidas de las canciones"));
     m_paginas->widget(2)->setObjectName(QStringLiteral("tsDespedidas"));
     capa->addWidget(m_paginas);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
+    Conectar(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
         if (ahora && (qobject_cast<QLineEdit*>(ahora) || qobject_cast<QPlainTextEdit*>(ahora)) &&
             isAncestorOf(ahora))
             m_ultimoEditor = ahora;
@@ -109,11 +110,11 @@ QMenu* TFrmConfiguracion::MenuDe(const QStringList& elementos, bool funciones)
 {
     auto* menu = new QMenu(this);
     for (const QString& e : elementos)
-        connect(menu->addAction(e), &QAction::triggered, this, [this, e] { InsertarTexto(e); });
+        Conectar(menu->addAction(e), &QAction::triggered, this, [this, e] { InsertarTexto(e); });
     if (funciones) {
         QMenu* sub = menu->addMenu(QStringLiteral("Funciones"));
         for (const QString& e : Funciones())
-            connect(sub->addAction(e), &QAction::triggered, this, [this, e] { InsertarTexto(e); });
+            Conectar(sub->addAction(e), &QAction::triggered, this, [this, e] { InsertarTexto(e); });
     }
     return menu;
 }
@@ -142,8 +143,8 @@ QPlainTextEdit* TFrmConfiguracion::Memo(const QString& nombre, const QString& ca
     m->setTabChangesFocus(true);
     new TResaltadorComandos(m->document(), conjunto);
     m_memos.insert(campo, m);
-    connect(m, &QPlainTextEdit::textChanged, this,
-            [this, m, conjunto] { MemoCambiado(m, conjunto); });
+    Conectar(m, &QPlainTextEdit::textChanged, this,
+             [this, m, conjunto] { MemoCambiado(m, conjunto); });
     QMenu* menu = nullptr;
     if (conjunto == cgPrincipioFinal)
         menu = MenuDe(Comandos({"%FECHA%", "%FECHA_SIGUIENTE%", "%SIGLAS%"}));
@@ -158,7 +159,7 @@ QPlainTextEdit* TFrmConfiguracion::Memo(const QString& nombre, const QString& ca
                              "%DURACION_SEGUNDOS%", "%DURACION_CON_FORMATO%"}),
                    true);
     m->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m, &QWidget::customContextMenuRequested, this, [this, m, menu](const QPoint& p) {
+    Conectar(m, &QWidget::customContextMenuRequested, this, [this, m, menu](const QPoint& p) {
         m_ultimoEditor = m;
         menu->exec(m->mapToGlobal(p));
     });
@@ -189,7 +190,7 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
         b->setText(QStringLiteral("..."));
         b->setToolTip(accesible);
         b->setAccessibleName(accesible);
-        connect(b, &QToolButton::clicked, this, [this, e] {
+        Conectar(b, &QToolButton::clicked, this, [this, e] {
             const QString c = m_flujo->ElegirCarpeta(e->text());
             if (!c.isEmpty())
                 e->setText(c);
@@ -202,11 +203,11 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     QLineEdit* archivo = Texto(QStringLiteral("dbTextArchivo"), QStringLiteral("NombreArchivo"));
     QMenu* mnuArchivo = MenuDe(Comandos({"%FECHA%", "%SIGLAS%"}));
     archivo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(archivo, &QWidget::customContextMenuRequested, this,
-            [this, archivo, mnuArchivo](const QPoint& p) {
-                m_ultimoEditor = archivo;
-                mnuArchivo->exec(archivo->mapToGlobal(p));
-            });
+    Conectar(archivo, &QWidget::customContextMenuRequested, this,
+             [this, archivo, mnuArchivo](const QPoint& p) {
+                 m_ultimoEditor = archivo;
+                 mnuArchivo->exec(archivo->mapToGlobal(p));
+             });
     fila(g1, QStringLiteral("&Nombre del archivo:"), archivo);
     fila(g1, QStringLiteral("E&xtensión:"),
          Texto(QStringLiteral("dbeExtension"), QStringLiteral("Extension")));
@@ -255,7 +256,7 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
     m_cmbConfiguracion->addItems(NombresDePresets());
     m_cmbConfiguracion->setCurrentIndex(-1);
     m_cmbConfiguracion->setAccessibleName(QStringLiteral("Configuración"));
-    connect(m_cmbConfiguracion, &QComboBox::activated, this, [this](int i) { AplicarPreset(i); });
+    Conectar(m_cmbConfiguracion, &QComboBox::activated, this, [this](int i) { AplicarPreset(i); });
     fila(g3, QStringLiteral("&Configuración:"), m_cmbConfiguracion);
     capa->addLayout(g3);
     auto* casillas = new QGridLayout();
@@ -286,11 +287,11 @@ QWidget* TFrmConfiguracion::PaginaInterruptores(const QString& prefijo, const QS
     QLineEdit* formato = Texto(nombreEditor, campo);
     QMenu* menu = MenuDe(Comandos({"%FECHA%", "%SIGLAS%", "%HORA%"}));
     formato->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(formato, &QWidget::customContextMenuRequested, this,
-            [this, formato, menu](const QPoint& p) {
-                m_ultimoEditor = formato;
-                menu->exec(formato->mapToGlobal(p));
-            });
+    Conectar(formato, &QWidget::customContextMenuRequested, this,
+             [this, formato, menu](const QPoint& p) {
+                 m_ultimoEditor = formato;
+                 menu->exec(formato->mapToGlobal(p));
+             });
     capa->addWidget(Etiqueta(pagina, etiqueta, formato));
     capa->addWidget(formato);
     auto* desplazable = new QScrollArea(pagina);
@@ -301,7 +302,7 @@ QWidget* TFrmConfiguracion::PaginaInterruptores(const QString& prefijo, const QS
     for (int d = 0; d < 7; ++d) {
         auto* b = new QPushButton(NombreDelDia(d), rejillaW);
         b->setObjectName(QStringLiteral("btn") + prefijo + NombreCortoDelDia(d));
-        connect(b, &QPushButton::clicked, this, [this, prefijo, d] { AlternarDia(prefijo, d); });
+        Conectar(b, &QPushButton::clicked, this, [this, prefijo, d] { AlternarDia(prefijo, d); });
         rejilla->addWidget(b, 0, d + 1);
     }
     for (int h = 0; h < 24; ++h) {
@@ -309,7 +310,7 @@ QWidget* TFrmConfiguracion::PaginaInterruptores(const QString& prefijo, const QS
         b->setObjectName(QStringLiteral("btn") + prefijo +
                          QStringLiteral("Hora%1").arg(h, 2, 10, QLatin1Char('0')));
         b->setFlat(true);
-        connect(b, &QPushButton::clicked, this, [this, prefijo, h] { AlternarHora(prefijo, h); });
+        Conectar(b, &QPushButton::clicked, this, [this, prefijo, h] { AlternarHora(prefijo, h); });
         rejilla->addWidget(b, h + 1, 0);
         for (int d = 0; d < 7; ++d) {
             const QString columna = ColumnaDeInterruptor(prefijo, d, h);

@@ -131,32 +131,32 @@ TfrmDefinicionRegla::TfrmDefinicionRegla(QWidget* owner, TZConnection* coneccion
         capa->addWidget(p);
     capa->addStretch();
 
-    connect(m_cboTipo, &QComboBox::activated, this, [this](int i) {
+    Conectar(m_cboTipo, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < m_tipos.size())
             AsignarTipo(m_tipos[i]);
     });
-    connect(m_cboCampoParametro1, &QComboBox::activated, this,
-            [this] { ElegirCampo(m_cboCampoParametro1, m_cboParametro1, false); });
-    connect(m_cboCampoParametro2, &QComboBox::activated, this,
-            [this] { ElegirCampo(m_cboCampoParametro2, m_cboParametro2, true); });
-    connect(m_cboCampoParametro1Ayer, &QComboBox::activated, this,
-            [this] { ElegirCampo(m_cboCampoParametro1Ayer, nullptr, false); });
+    Conectar(m_cboCampoParametro1, &QComboBox::activated, this,
+             [this] { ElegirCampo(m_cboCampoParametro1, m_cboParametro1, false); });
+    Conectar(m_cboCampoParametro2, &QComboBox::activated, this,
+             [this] { ElegirCampo(m_cboCampoParametro2, m_cboParametro2, true); });
+    Conectar(m_cboCampoParametro1Ayer, &QComboBox::activated, this,
+             [this] { ElegirCampo(m_cboCampoParametro1Ayer, nullptr, false); });
     // The editors set the flow's line as they change.
-    connect(m_cboParametro1, &QComboBox::activated, this,
-            [this] { m_flujo->valor.valor1 = m_cboParametro1->currentData().toString(); });
-    connect(m_cboParametro2, &QComboBox::activated, this,
-            [this] { m_flujo->valor.valor2 = m_cboParametro2->currentData().toString(); });
-    connect(m_seParametro1, &QSpinBox::valueChanged, this, [this](int n) {
+    Conectar(m_cboParametro1, &QComboBox::activated, this,
+             [this] { m_flujo->valor.valor1 = m_cboParametro1->currentData().toString(); });
+    Conectar(m_cboParametro2, &QComboBox::activated, this,
+             [this] { m_flujo->valor.valor2 = m_cboParametro2->currentData().toString(); });
+    Conectar(m_seParametro1, &QSpinBox::valueChanged, this, [this](int n) {
         if (m_flujo->valor.tipo == 5 && !m_cargando)
             m_flujo->valor.valor1 = QString::number(n);
         MostrarHoras(n);
     });
-    connect(m_edParametro3, &QTimeEdit::timeChanged, this, [this](const QTime& t) {
+    Conectar(m_edParametro3, &QTimeEdit::timeChanged, this, [this](const QTime& t) {
         if (!m_cargando)
             m_flujo->valor.segundos = t.msecsSinceStartOfDay() / 1000;
     });
-    connect(m_chkQuebrantable, &QCheckBox::toggled, this,
-            [this](bool v) { m_flujo->valor.quebrantable = v; });
+    Conectar(m_chkQuebrantable, &QCheckBox::toggled, this,
+             [this](bool v) { m_flujo->valor.quebrantable = v; });
     AsignarTiposOfrecidos({1, 2, 3, 4, 5});
     AsignarTipo(0);
 }

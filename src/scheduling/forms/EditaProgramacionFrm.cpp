@@ -308,7 +308,7 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     izquierda->addWidget(m_lista);
     m_pnlHistoria = new TPanelHistoria(izquierda);
     m_historia = m_pnlHistoria->Historia();
-    connect(m_pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
+    Conectar(m_pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
     izquierda->addWidget(m_pnlHistoria);
     izquierda->setStretchFactor(0, 3);
     izquierda->setStretchFactor(1, 1);
@@ -319,21 +319,20 @@ TfrmEditaProgramacion::TfrmEditaProgramacion(QWidget* owner)
     division->setStretchFactor(1, 1);
     capa->addWidget(division, 1);
     // A jump that cannot be read is shown; the focused row stays.
-    connect(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& i) { SinFalla([&] { SaltarAHoraDeHistoria(i); }); });
+    Conectar(m_historia->dbtvHistoria()->Vista(), &QAbstractItemView::doubleClicked, this,
+             [this](const QModelIndex& i) { SaltarAHoraDeHistoria(i); });
     m_tmrHistoria = new QTimer(this);
     m_tmrHistoria->setObjectName(QStringLiteral("tmrHistoria"));
     m_tmrHistoria->setSingleShot(true);
     m_tmrHistoria->setInterval(100);
     // The panes follow the focused row; a failure to read them is shown and the grid stays.
-    connect(m_tmrHistoria, &QTimer::timeout, this,
-            [this] { SinFalla([this] { ActualizarDetalles(); }); });
+    Conectar(m_tmrHistoria, &QTimer::timeout, this, [this] { ActualizarDetalles(); });
     const TRegistro colores = RegistroDeColores();
     m_colores.Categoria = colores.LeerBooleano(QStringLiteral("Categoria"), true);
     m_colores.CodigoSonoro = colores.LeerBooleano(QStringLiteral("CodigoSonoro"), true);
     m_colores.Evento = colores.LeerBooleano(QStringLiteral("Evento"), true);
     CrearAcciones();
-    connect(m_lista->Grid(), &TGrid::FilaActualCambiada, this, [this] {
+    Conectar(m_lista->Grid(), &TGrid::FilaActualCambiada, this, [this] {
         m_lista->ActualizarAcciones();
         if (m_cargado && !m_soltando && !m_cerrando)
             m_tmrHistoria->start();
@@ -353,7 +352,7 @@ void TfrmEditaProgramacion::CrearLista(QWidget* padre)
     TGrid* g = m_lista->Grid();
     g->SetColumnas(ColumnasDelDia());
     // The day's order is fixed, hour then position: a header click only picks the search column.
-    connect(g->Modelo(), &TModeloGrid::VistaCambiada, this, [g] {
+    Conectar(g->Modelo(), &TModeloGrid::VistaCambiada, this, [g] {
         const QList<TModeloGrid::TClaveOrden> dia = {
             {g->ColumnaDeCampo(QStringLiteral("hora")), Qt::AscendingOrder},
             {g->ColumnaDeCampo(QStringLiteral("posicion")), Qt::AscendingOrder}};
@@ -484,7 +483,7 @@ void TfrmEditaProgramacion::CrearAcciones()
         if (bool TColoresDia::*color = accion.color) {
             a->setCheckable(true);
             a->setChecked(m_colores.*color);
-            connect(a, &QAction::toggled, this, [this, color](bool activo) {
+            Conectar(a, &QAction::toggled, this, [this, color](bool activo) {
                 m_colores.*color = activo;
                 m_lista->Grid()->Vista()->viewport()->update();
             });
@@ -949,12 +948,13 @@ void TfrmEditaProgramacion::showEvent(QShowEvent* evento)
     RestaurarUbicacionEditor(this);
     TFrmBtnPanel::showEvent(evento);
     // Without columns of the user's own, the day's open sized to its content within the window
-    // (once the window has its size).
+    // (once the window has its size); the hour's footer stays whole: it is where the hour's
+    // length is read.
+    const auto ajustar = [this] {
+        AjustarColumnasAlAncho(m_lista->Grid(), {QStringLiteral("DuracionAlAire")});
+    };
     if (!evento->spontaneous() && !HayLayoutGuardado(this, m_lista->Grid()))
-        QTimer::singleShot(0, this, [this] {
-            // The hour's footer stays whole: it is where the hour's length is read.
-            AjustarColumnasAlAncho(m_lista->Grid(), {QStringLiteral("DuracionAlAire")});
-        });
+        QTimer::singleShot(0, this, Guardado(ajustar));
 }
 
 void TfrmEditaProgramacion::done(int resultado)

@@ -172,7 +172,7 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     m_edDuracionCorte->setRange(0, 36000);
     LimitarAColumna(m_edDuracionCorte, RangoDeColumnaZel(QStringLiteral("ConfigZELKestro"),
                                                          QStringLiteral("DURACIONCOMERCIALES")));
-    connect(m_edDuracionCorte, &QSpinBox::valueChanged, this, [this](int segundos) {
+    Conectar(m_edDuracionCorte, &QSpinBox::valueChanged, this, [this](int segundos) {
         if (m_flujo)
             m_flujo->duracionCorte = segundos;
     });
@@ -332,29 +332,29 @@ TfrmFormula::TfrmFormula(QWidget* owner, TZConnection* coneccion)
     NuevaAccionMenu("actPisador", QStringLiteral("Pisador"), &TfrmFormula::Pisador)
         ->setCheckable(true);
 
-    connect(m_tvEventos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    Conectar(m_tvEventos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         ActualizarAcciones();
         m_mnuFormula->popup(m_tvEventos->viewport()->mapToGlobal(p));
     });
-    connect(m_tvEventos, &QTableWidget::itemSelectionChanged, this,
-            [this] { ActualizarAcciones(); });
-    connect(m_tvEventos, &QTableWidget::cellDoubleClicked, this, [this] { EliminarRenglones(); });
-    connect(sbLimpiar, &QToolButton::clicked, this, &TfrmFormula::LimpiarRegla);
-    connect(sbEditar, &QToolButton::clicked, this, [this] { SinFalla([this] { EditarRegla(); }); });
-    connect(m_cboRegla, &QComboBox::activated, this, [this](int i) {
+    Conectar(m_tvEventos, &QTableWidget::itemSelectionChanged, this,
+             [this] { ActualizarAcciones(); });
+    Conectar(m_tvEventos, &QTableWidget::cellDoubleClicked, this, [this] { EliminarRenglones(); });
+    Conectar(sbLimpiar, &QToolButton::clicked, this, &TfrmFormula::LimpiarRegla);
+    Conectar(sbEditar, &QToolButton::clicked, this, [this] { EditarRegla(); });
+    Conectar(m_cboRegla, &QComboBox::activated, this, [this](int i) {
         Edicion().idRegla = m_cboRegla->itemData(i).toInt();
         Recalcular();
     });
     connect(m_pieReloj, &TPastelReloj::CaptionCambiado, m_pnlRelojCaption, &QLabel::setText);
-    connect(m_selectores, &TPanelSelectoresFormula::AgregarPedido, this, [this](const QString& t) {
+    Conectar(m_selectores, &TPanelSelectoresFormula::AgregarPedido, this, [this](const QString& t) {
         if (m_flujo)
             AgregarDesdeSelector(t);
     });
-    connect(m_selectores, &TPanelSelectoresFormula::ParametroPedido, this, [this] {
+    Conectar(m_selectores, &TPanelSelectoresFormula::ParametroPedido, this, [this] {
         if (m_flujo)
             SinFalla([this] { EditarParametroDeComando(); });
     });
-    connect(m_pcFormula, &QTabWidget::currentChanged, this, [this](int i) {
+    Conectar(m_pcFormula, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 1)
             MostrarVistaProporcional();
         else
@@ -423,7 +423,7 @@ QAction* TfrmFormula::NuevaAccionMenu(const char* nombre, const QString& caption
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(nombre));
-    connect(a, &QAction::triggered, this, m);
+    Conectar(a, &QAction::triggered, this, m);
     m_mnuFormula->addAction(a);
     m_acciones.insert(a->objectName(), a);
     return a;

@@ -2,6 +2,7 @@
 
 #include "ControlesVentana.h"
 #include "EstructuraBDZel.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QCheckBox>
@@ -62,7 +63,7 @@ TFrmImportarGuiaComercial::TFrmImportarGuiaComercial(QWidget* owner)
     m_chkEtiquetaCorte->setObjectName(QStringLiteral("chkEtiquetaCorte"));
     capa->addRow(m_chkEtiquetaCorte);
     MostrarOpciones();
-    connect(buscar, &QPushButton::clicked, this, &TFrmImportarGuiaComercial::Buscar);
+    Conectar(buscar, &QPushButton::clicked, this, &TFrmImportarGuiaComercial::Buscar);
     resize(520, 240);
 }
 

@@ -72,7 +72,7 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     capaNivel->addWidget(m_lista);
     auto* pnlHistoria = new TPanelHistoria(m_division);
     m_historia = pnlHistoria->Historia();
-    connect(pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
+    Conectar(pnlHistoria, &QGroupBox::toggled, this, [this] { MostrarHistoria(); });
     m_division->addWidget(nivel);
     m_division->addWidget(pnlHistoria);
     m_division->setStretchFactor(0, 3);
@@ -92,13 +92,13 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     m_lista->AgregarAlMenu(restaurar);
 
     connect(m_lista, &TListaDatos::Activada, actOK(), &QAction::trigger);
-    connect(m_lista->Grid(), &TGrid::FilaActualCambiada, this, [this] { MostrarHistoria(); });
-    connect(m_cmbFiltro, qOverload<int>(&QComboBox::activated), this, [this](int indice) {
+    Conectar(m_lista->Grid(), &TGrid::FilaActualCambiada, this, [this] { MostrarHistoria(); });
+    Conectar(m_cmbFiltro, qOverload<int>(&QComboBox::activated), this, [this](int indice) {
         m_consulta->Seleccionar(indice);
         SinFalla([this] { CargarCanciones(); });
     });
-    connect(m_cmbCategoria, qOverload<int>(&QComboBox::activated), this,
-            [this] { FiltrarCategoria(); });
+    Conectar(m_cmbCategoria, qOverload<int>(&QComboBox::activated), this,
+             [this] { FiltrarCategoria(); });
 }
 
 TfrmListaCanciones::~TfrmListaCanciones() = default;
@@ -175,7 +175,7 @@ void TfrmListaCanciones::showEvent(QShowEvent* evento)
     // Without columns of the user's own, they open sized to the songs within the window (once
     // the window has its size).
     if (!evento->spontaneous() && !HayLayoutGuardado(this, m_lista->Grid()))
-        QTimer::singleShot(0, this, [this] { AjustarColumnasAlAncho(m_lista->Grid()); });
+        QTimer::singleShot(0, this, Guardado([this] { AjustarColumnasAlAncho(m_lista->Grid()); }));
 }
 
 void TfrmListaCanciones::CargarCanciones()

@@ -1,5 +1,6 @@
 #include "ListaComandosFrm.h"
 
+#include "TrabajoVentana.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
 
@@ -63,8 +64,8 @@ TfrmListaComandos::TfrmListaComandos(QWidget* owner)
     }
     capa->addWidget(m_grpParametro);
     capa->addStretch();
-    connect(m_cboComando, &QComboBox::currentTextChanged, this,
-            &TfrmListaComandos::ComandoCambiado);
+    Conectar(m_cboComando, &QComboBox::currentTextChanged, this,
+             &TfrmListaComandos::ComandoCambiado);
     ComandoCambiado(QString());
     auto flujo = std::make_unique<TFlujoComando>(Dialogos());
     m_flujo = flujo.get();

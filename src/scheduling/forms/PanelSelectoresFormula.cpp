@@ -73,10 +73,10 @@ TPanelSelectoresFormula::TPanelSelectoresFormula(QWidget* padre)
     m_tmrParametro = new QTimer(this);
     m_tmrParametro->setObjectName(QStringLiteral("tmrParametro"));
     m_tmrParametro->setSingleShot(true);
-    connect(m_tmrParametro, &QTimer::timeout, this, [this] { emit ParametroPedido(); });
+    Conectar(m_tmrParametro, &QTimer::timeout, this, [this] { emit ParametroPedido(); });
     CrearSelectores();
-    connect(this, &QTabWidget::currentChanged, this,
-            [this](int i) { LlenarPendiente(qobject_cast<QTableWidget*>(widget(i))); });
+    Conectar(this, &QTabWidget::currentChanged, this,
+             [this](int i) { LlenarPendiente(qobject_cast<QTableWidget*>(widget(i))); });
 }
 
 QTableWidget* TPanelSelectoresFormula::NuevoSelector(const QString& caption, const QString& nombre,
@@ -100,7 +100,7 @@ QTableWidget* TPanelSelectoresFormula::NuevoSelector(const QString& caption, con
     t->viewport()->installEventFilter(this);
     // Return on a row adds its event too.
     t->installEventFilter(this);
-    connect(t, &QTableWidget::cellDoubleClicked, this, [this, t](int fila, int columna) {
+    Conectar(t, &QTableWidget::cellDoubleClicked, this, [this, t](int fila, int columna) {
         // The click that began it asks nothing: the double click adds.
         m_tmrParametro->stop();
         // Cells that hold a parameter are edited, not added.
@@ -178,8 +178,8 @@ void TPanelSelectoresFormula::CrearSelectores()
     }
     comandos->setColumnHidden(2, true);
     // A click anywhere on a command row asks its parameter, unless it begins a double click.
-    connect(comandos, &QTableWidget::cellClicked, this,
-            [this] { m_tmrParametro->start(QApplication::doubleClickInterval()); });
+    Conectar(comandos, &QTableWidget::cellClicked, this,
+             [this] { m_tmrParametro->start(QApplication::doubleClickInterval()); });
     NuevoSelector(QStringLiteral("C. Personales"), QStringLiteral("tvTextos"),
                   QStringLiteral("TEXTO"), {QStringLiteral("Texto"), QStringLiteral("Duración")});
     NuevoSelector(QStringLiteral("Códigos Sonoros"), QStringLiteral("tvCodigosSonoros"),

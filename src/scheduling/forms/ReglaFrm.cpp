@@ -67,10 +67,10 @@ TFrmRegla::TFrmRegla(QWidget* owner)
     etiqueta->setObjectName(QStringLiteral("lblDefiniciones"));
     etiqueta->setBuddy(m_lista);
     CapaDatos()->addRow(etiqueta, caja);
-    connect(nueva, &QPushButton::clicked, this, &TFrmRegla::NuevaDefinicion);
-    connect(editar, &QPushButton::clicked, this, &TFrmRegla::EditarDefinicion);
-    connect(borrar, &QPushButton::clicked, this, &TFrmRegla::BorrarDefinicion);
-    connect(m_lista, &QTreeWidget::itemDoubleClicked, this, [this] {
+    Conectar(nueva, &QPushButton::clicked, this, &TFrmRegla::NuevaDefinicion);
+    Conectar(editar, &QPushButton::clicked, this, &TFrmRegla::EditarDefinicion);
+    Conectar(borrar, &QPushButton::clicked, this, &TFrmRegla::BorrarDefinicion);
+    Conectar(m_lista, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (LineaActual() >= 0)
             EditarDefinicion();
     });

@@ -44,7 +44,7 @@ TfrmReglas::TfrmReglas(QWidget* owner)
     divisor->setStretchFactor(0, 2);
     divisor->setStretchFactor(1, 1);
     capa->addWidget(divisor, 1);
-    connect(m_reglas->Grid(), &TGrid::FilaActualCambiada, this, [this] { FiltrarDefiniciones(); });
+    Conectar(m_reglas->Grid(), &TGrid::FilaActualCambiada, this, [this] { FiltrarDefiniciones(); });
     m_reglas->alAbrir = [this] { FiltrarDefiniciones(); };
 
     TAccionesLista acciones(this, m_reglas);

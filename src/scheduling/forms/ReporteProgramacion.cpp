@@ -138,7 +138,7 @@ void TReporteProgramacion::VistaPrevia(QWidget* padre) const
     previa.setObjectName(QStringLiteral("VistaPreviaProgramacion"));
     previa.setWindowTitle(QStringLiteral("Vista previa - ") + Nombre());
     // A printing that fails (a file that cannot be written) is shown; the preview stays.
-    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
-                     [this](QPrinter* impresora) { SinFalla([&] { Imprimir(*impresora); }); });
+    Conectar(&previa, &QPrintPreviewDialog::paintRequested, &previa,
+             [this](QPrinter* impresora) { Imprimir(*impresora); });
     previa.exec();
 }

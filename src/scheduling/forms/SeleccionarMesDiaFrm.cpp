@@ -3,6 +3,7 @@
 #include "ControlesVentana.h"
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QComboBox>
@@ -30,7 +31,7 @@ TFrmSeleccionarMesDia::TFrmSeleccionarMesDia(QWidget* owner)
                  m_edMes);
     capa->addRow(Etiqueta(pnlMain(), QStringLiteral("&Dia:"), m_edDia, QStringLiteral("lblDia")),
                  m_edDia);
-    connect(m_edMes, &QComboBox::currentIndexChanged, this, [this] { LlenarDias(); });
+    Conectar(m_edMes, &QComboBox::currentIndexChanged, this, [this] { LlenarDias(); });
     auto flujo = std::make_unique<TFlujoMesDia>(Dialogos());
     m_flujo = flujo.get();
     AsignarFlujo(std::move(flujo));

@@ -2,6 +2,7 @@
 
 #include "CoolPanel.h"
 #include "DialogosProgramacion.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QDateEdit>
@@ -38,7 +39,7 @@ TFrmSeleccionarRangoFechas::TFrmSeleccionarRangoFechas(QWidget* owner)
     capa->addWidget(m_lblFechaFin, 1, 0);
     capa->addWidget(m_edFin, 1, 1);
     capa->setColumnStretch(2, 1);
-    connect(m_edInicio, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    Conectar(m_edInicio, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (m_copiarInicioAFin)
             m_edFin->setDate(d);
     });

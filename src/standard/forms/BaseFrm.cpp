@@ -7,6 +7,7 @@
 #include "NombresAccesibles.h"
 #include "TVistaConLayout.h"
 #include "TamanoDeLetra.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
 #include "tsmAccesoDesarrollador.h"
@@ -61,10 +62,10 @@ TFrmBase::TFrmBase(QWidget* owner)
 
     auto* menu = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_D), this);
     menu->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(menu, &QShortcut::activated, this, &TFrmBase::MostrarMenuDesarrollador);
+    Conectar(menu, &QShortcut::activated, this, &TFrmBase::MostrarMenuDesarrollador);
     auto* enfocado = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F), this);
     enfocado->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(enfocado, &QShortcut::activated, this, [this] {
+    Conectar(enfocado, &QShortcut::activated, this, [this] {
         if (IsDebugMode())
             MostrarControlEnfocado();
     });

@@ -74,18 +74,18 @@ TFrmCatalog::TFrmCatalog(QWidget* owner, const TTipoItem* tipo, TZConnection* co
     m_actDeleteItem = accion("actDeleteItem", QStringLiteral("&Borrar"));
     m_actBuscar = accion("actBuscar", QStringLiteral("Buscar"));
     m_actShowItem = accion("actShowItem", QStringLiteral("Mostrar"));
-    connect(m_actCerrar, &QAction::triggered, this, &QWidget::close);
-    connect(m_actNewItem, &QAction::triggered, this,
-            [this] { Proteger(QStringLiteral("TFrmCatalog.NewItem"), [this] { NewItem(); }); });
-    connect(m_actEditItem, &QAction::triggered, this,
-            [this] { Proteger(QStringLiteral("TFrmCatalog.EditItem"), [this] { EditItem(); }); });
-    connect(m_actShowItem, &QAction::triggered, this,
-            [this] { Proteger(QStringLiteral("TFrmCatalog.ShowItem"), [this] { ShowItem(); }); });
-    connect(m_actDeleteItem, &QAction::triggered, this, [this] {
+    Conectar(m_actCerrar, &QAction::triggered, this, &QWidget::close);
+    Conectar(m_actNewItem, &QAction::triggered, this,
+             [this] { Proteger(QStringLiteral("TFrmCatalog.NewItem"), [this] { NewItem(); }); });
+    Conectar(m_actEditItem, &QAction::triggered, this,
+             [this] { Proteger(QStringLiteral("TFrmCatalog.EditItem"), [this] { EditItem(); }); });
+    Conectar(m_actShowItem, &QAction::triggered, this,
+             [this] { Proteger(QStringLiteral("TFrmCatalog.ShowItem"), [this] { ShowItem(); }); });
+    Conectar(m_actDeleteItem, &QAction::triggered, this, [this] {
         Proteger(QStringLiteral("TFrmCatalog.DeleteItem"), [this] { BorrarSeleccionado(); });
     });
-    connect(m_actBuscar, &QAction::triggered, this,
-            [this] { Proteger(QStringLiteral("TFrmCatalog.Buscar"), [this] { Buscar(); }); });
+    Conectar(m_actBuscar, &QAction::triggered, this,
+             [this] { Proteger(QStringLiteral("TFrmCatalog.Buscar"), [this] { Buscar(); }); });
 
     // Search panel on top.
     m_pnlBuscar = new QWidget(this);

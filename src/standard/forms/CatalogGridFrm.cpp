@@ -31,9 +31,9 @@ TFrmCatalogGrid::TFrmCatalogGrid(QWidget* owner, const TTipoItem* tipo, TZConnec
     m_grid->SetSoloLectura(true);
     Cuerpo()->layout()->addWidget(m_grid);
     m_grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->Vista(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { mnuCatalog()->popup(m_grid->Vista()->mapToGlobal(p)); });
-    connect(m_grid, &TGrid::Activado, this, [this](int) {
+    Conectar(m_grid->Vista(), &QWidget::customContextMenuRequested, this,
+             [this](const QPoint& p) { mnuCatalog()->popup(m_grid->Vista()->mapToGlobal(p)); });
+    Conectar(m_grid, &TGrid::Activado, this, [this](int) {
         if (actEditItem()->isEnabled() && actEditItem()->isVisible())
             actEditItem()->trigger();
     });
@@ -52,11 +52,11 @@ TFrmCatalogGrid::TFrmCatalogGrid(QWidget* owner, const TTipoItem* tipo, TZConnec
     m_actExportToExcel = accion("actExportToExcel", QStringLiteral("Exportar a Excel"));
     m_actAjustarColumnas = accion("actAjustarColumnas", QStringLiteral("Ajustar columnas"));
     m_actRestaurarColumnas = accion("actRestaurarColumnas", QStringLiteral("Restaurar columnas"));
-    connect(m_actImprimir, &QAction::triggered, this, &TFrmCatalogGrid::Imprimir);
-    connect(m_actExportToExcel, &QAction::triggered, this, &TFrmCatalogGrid::ExportarAExcel);
-    connect(m_actAjustarColumnas, &QAction::triggered, m_grid, &TGrid::AjustarColumnas);
-    connect(m_actRestaurarColumnas, &QAction::triggered, this,
-            [this] { BorrarConfiguracionDeVistas(this); });
+    Conectar(m_actImprimir, &QAction::triggered, this, &TFrmCatalogGrid::Imprimir);
+    Conectar(m_actExportToExcel, &QAction::triggered, this, &TFrmCatalogGrid::ExportarAExcel);
+    Conectar(m_actAjustarColumnas, &QAction::triggered, m_grid, &TGrid::AjustarColumnas);
+    Conectar(m_actRestaurarColumnas, &QAction::triggered, this,
+             [this] { BorrarConfiguracionDeVistas(this); });
 
     m_chkFiltro = new QCheckBox(pnlBotones());
     m_chkFiltro->setObjectName(QStringLiteral("chkFiltro"));
@@ -69,7 +69,7 @@ TFrmCatalogGrid::TFrmCatalogGrid(QWidget* owner, const TTipoItem* tipo, TZConnec
     LlenarTiraDeBotones(
         this, {}, {}, {TBotonTira(m_actImprimir, QStringLiteral("btnImprimirCatalogo"), 81, true)});
     CapaBotones()->insertWidget(1, m_chkFiltro);
-    connect(m_chkFiltro, &QCheckBox::toggled, this, [this] {
+    Conectar(m_chkFiltro, &QCheckBox::toggled, this, [this] {
         AplicarFiltro();
         SinFalla([this] { Buscar(); });
     });
@@ -79,8 +79,8 @@ TFrmCatalogGrid::TFrmCatalogGrid(QWidget* owner, const TTipoItem* tipo, TZConnec
     auto* imprimir = menu->addAction(QStringLiteral("Imprimir &Listado"));
     imprimir->setObjectName(QStringLiteral("mniImprimir"));
     connect(imprimir, &QAction::triggered, m_actImprimir, &QAction::trigger);
-    connect(m_actImprimir, &QAction::changed, imprimir,
-            [this, imprimir] { imprimir->setVisible(m_actImprimir->isVisible()); });
+    Conectar(m_actImprimir, &QAction::changed, imprimir,
+             [this, imprimir] { imprimir->setVisible(m_actImprimir->isVisible()); });
     menu->addAction(m_actExportToExcel);
     menu->addSeparator();
     menu->addAction(m_actAjustarColumnas);

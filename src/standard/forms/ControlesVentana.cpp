@@ -1,6 +1,7 @@
 #include "ControlesVentana.h"
 
 #include "RevisaDBMySQL.h"
+#include "TrabajoVentana.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,7 +30,7 @@ QPushButton* BotonDeAccion(QWidget* padre, const QString& nombre, QAction* accio
     b->setEnabled(accion->isEnabled());
     b->setVisible(accion->isVisible());
     QObject::connect(b, &QPushButton::clicked, accion, &QAction::trigger);
-    QObject::connect(accion, &QAction::changed, b, [b, accion] {
+    Conectar(accion, &QAction::changed, b, [b, accion] {
         b->setText(accion->text());
         b->setEnabled(accion->isEnabled());
     });

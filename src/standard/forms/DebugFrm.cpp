@@ -41,8 +41,7 @@ TFrmDebug::TFrmDebug(QWidget* parent)
         capa->addWidget(b);
         // A tool that fails to open (its connection, the network) shows why; the menu stays.
         if (accion)
-            connect(b, &QPushButton::clicked, this,
-                    [this, accion] { SinFalla([this, accion] { (this->*accion)(); }); });
+            Conectar(b, &QPushButton::clicked, this, [this, accion] { (this->*accion)(); });
         return b;
     };
     boton("btnQueryBrowser", QStringLiteral("Query Browser"), &TFrmDebug::AbrirQueryBrowser);
@@ -55,7 +54,7 @@ TFrmDebug::TFrmDebug(QWidget* parent)
     boton("btnCodigoDesarrollador", QStringLiteral("Código de desarrollador ..."),
           &TFrmDebug::CambiarCodigoDesarrollador);
     auto* cerrar = boton("btnCancelar", QStringLiteral("Cerrar"), nullptr);
-    connect(cerrar, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    Conectar(cerrar, &QPushButton::clicked, this, [this] { done(mrCancel); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 

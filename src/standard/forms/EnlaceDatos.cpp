@@ -1,6 +1,7 @@
 #include "EnlaceDatos.h"
 
 #include "ControlesVentana.h"
+#include "TrabajoVentana.h"
 
 #include "CoolPanel.h"
 #include "TsmDBUtils.h"
@@ -27,7 +28,7 @@ TEditorColor::TEditorColor(QWidget* parent)
 {
     setMinimumWidth(60);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    connect(this, &QToolButton::clicked, this, [this] {
+    Conectar(this, &QToolButton::clicked, this, [this] {
         if (m_soloLectura)
             return;
         const QColor c = QColorDialog::getColor(m_tiene ? ColorQt(m_color) : QColor(Qt::white),
@@ -107,8 +108,8 @@ void TEnlaceDatos::Enlazar(QLineEdit* editor, const QString& campo)
              },
              [editor](bool s) { editor->setReadOnly(s); },
              [editor] { return QVariant(editor->text()); }});
-    connect(editor, &QLineEdit::textEdited, this,
-            [this, campo](const QString& texto) { Escribir(campo, texto); });
+    Conectar(editor, &QLineEdit::textEdited, this,
+             [this, campo](const QString& texto) { Escribir(campo, texto); });
 }
 
 void TEnlaceDatos::Enlazar(QPlainTextEdit* editor, const QString& campo)
@@ -119,7 +120,7 @@ void TEnlaceDatos::Enlazar(QPlainTextEdit* editor, const QString& campo)
              },
              [editor](bool s) { editor->setReadOnly(s); },
              [editor] { return QVariant(editor->toPlainText()); }});
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QPlainTextEdit::textChanged, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Enlazar(QCheckBox* editor, const QString& campo)
@@ -127,7 +128,7 @@ void TEnlaceDatos::Enlazar(QCheckBox* editor, const QString& campo)
     Agregar({editor, campo, [editor](const QVariant& v) { editor->setChecked(v.toInt() != 0); },
              [editor](bool s) { editor->setEnabled(!s); },
              [editor] { return QVariant(editor->isChecked() ? 1 : 0); }});
-    connect(editor, &QCheckBox::toggled, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QCheckBox::toggled, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Enlazar(QSpinBox* editor, const QString& campo)
@@ -138,7 +139,7 @@ void TEnlaceDatos::Enlazar(QSpinBox* editor, const QString& campo)
              },
              [editor](bool s) { editor->setReadOnly(s); },
              [editor] { return QVariant(editor->value()); }});
-    connect(editor, &QSpinBox::valueChanged, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QSpinBox::valueChanged, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Enlazar(QDoubleSpinBox* editor, const QString& campo)
@@ -149,7 +150,7 @@ void TEnlaceDatos::Enlazar(QDoubleSpinBox* editor, const QString& campo)
              },
              [editor](bool s) { editor->setReadOnly(s); },
              [editor] { return QVariant(editor->value()); }});
-    connect(editor, &QDoubleSpinBox::valueChanged, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QDoubleSpinBox::valueChanged, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Enlazar(QDateEdit* editor, const QString& campo)
@@ -164,7 +165,7 @@ void TEnlaceDatos::Enlazar(QDateEdit* editor, const QString& campo)
                  return editor->date() == editor->minimumDate() ? QVariant()
                                                                 : QVariant(editor->date());
              }});
-    connect(editor, &QDateEdit::dateChanged, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QDateEdit::dateChanged, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Enlazar(QTimeEdit* editor, const QString& campo)
@@ -183,7 +184,7 @@ void TEnlaceDatos::Enlazar(QTimeEdit* editor, const QString& campo)
                  return editor->time() == editor->minimumTime() ? QVariant()
                                                                 : QVariant(editor->time());
              }});
-    connect(editor, &QTimeEdit::timeChanged, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QTimeEdit::timeChanged, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Enlazar(TEditorColor* editor, const QString& campo)
@@ -199,7 +200,7 @@ void TEnlaceDatos::Enlazar(TEditorColor* editor, const QString& campo)
              [editor] {
                  return editor->TieneColor() ? QVariant(qint64(editor->Color())) : QVariant();
              }});
-    connect(editor, &TEditorColor::ColorElegido, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &TEditorColor::ColorElegido, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Enlazar(QComboBox* editor, const QString& campo, const TOpcionesLista& opciones)
@@ -216,8 +217,8 @@ void TEnlaceDatos::Enlazar(QComboBox* editor, const QString& campo, const TOpcio
              },
              [editor](bool s) { editor->setEnabled(!s); },
              [editor] { return editor->currentIndex() < 0 ? QVariant() : editor->currentData(); }});
-    connect(editor, &QComboBox::currentIndexChanged, this,
-            [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QComboBox::currentIndexChanged, this,
+             [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Enlazar(QListWidget* editor, const QString& campo,
@@ -255,7 +256,7 @@ void TEnlaceDatos::Enlazar(QListWidget* editor, const QString& campo,
                          claves << editor->item(k)->data(Qt::UserRole).toString();
                  return QVariant(claves.join(u','));
              }});
-    connect(editor, &QListWidget::itemChanged, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QListWidget::itemChanged, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::EnlazarDuracion(QLineEdit* editor, const QString& campo)
@@ -293,7 +294,7 @@ void TEnlaceDatos::EnlazarDuracion(QLineEdit* editor, const QString& campo)
                  return QVariant(s);
              },
              true});
-    connect(editor, &QLineEdit::textEdited, this, [this, campo] { EscribirEditor(campo); });
+    Conectar(editor, &QLineEdit::textEdited, this, [this, campo] { EscribirEditor(campo); });
 }
 
 void TEnlaceDatos::Leer()

@@ -145,19 +145,17 @@ TFrmActualizaciones::TFrmActualizaciones(QWidget* owner)
     principal->addLayout(botones);
 
     // The service and the files may fail: the failure is shown.
-    connect(btnActualizar, &QPushButton::clicked, this,
-            [this] { SinFalla([this] { Actualizar(); }); });
-    connect(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
+    Conectar(btnActualizar, &QPushButton::clicked, this, [this] { Actualizar(); });
+    Conectar(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnNotas, &QPushButton::clicked, m_actDesplegarNotas, &QAction::trigger);
-    connect(m_actDesplegarNotas, &QAction::changed, btnNotas,
-            [this, btnNotas] { btnNotas->setEnabled(m_actDesplegarNotas->isEnabled()); });
-    connect(m_actDesplegarNotas, &QAction::triggered, this, &TFrmActualizaciones::DesplegarNotas);
-    connect(m_grid->Vista(), &QTreeView::clicked, this, &TFrmActualizaciones::AlHacerClic);
-    connect(m_grid, &TGrid::FilaActualCambiada, this, &TFrmActualizaciones::RevisarNotas);
+    Conectar(m_actDesplegarNotas, &QAction::changed, btnNotas,
+             [this, btnNotas] { btnNotas->setEnabled(m_actDesplegarNotas->isEnabled()); });
+    Conectar(m_actDesplegarNotas, &QAction::triggered, this, &TFrmActualizaciones::DesplegarNotas);
+    Conectar(m_grid->Vista(), &QTreeView::clicked, this, &TFrmActualizaciones::AlHacerClic);
+    Conectar(m_grid, &TGrid::FilaActualCambiada, this, &TFrmActualizaciones::RevisarNotas);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this,
-            [this] { SinFalla([this] { BuscarActualizaciones(true); }); });
+    Conectar(f5, &QShortcut::activated, this, [this] { BuscarActualizaciones(true); });
 }
 
 TFrmActualizaciones::~TFrmActualizaciones()

@@ -5,6 +5,7 @@
 #include "EnlaceDatos.h"
 #include "NombresAccesibles.h"
 #include "NombresParecidosFrm.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "tsmDebugUtils.h"
@@ -64,7 +65,7 @@ TFrmItem::TFrmItem(QWidget* owner, const TClaseItem& clase)
     m_pageControl->addTab(m_tsExtra, QStringLiteral("Observaciones"));
     m_enlace->Enlazar(m_memExtra, QStringLiteral("Extra"));
 
-    connect(m_enlace, &TEnlaceDatos::Cambiado, this, [this](const QString& campo) {
+    Conectar(m_enlace, &TEnlaceDatos::Cambiado, this, [this](const QString& campo) {
         if (campo.compare(m_clase.GetNameField(), Qt::CaseInsensitive) == 0)
             ActualizarTitulo();
     });

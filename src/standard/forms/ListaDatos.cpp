@@ -35,16 +35,16 @@ TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QStrin
     m_grid->SetDataset(m_qry);
     m_grid->SetSoloLectura(true);
     capa->addWidget(m_grid);
-    connect(m_grid, &TGrid::Activado, this, [this](int) { emit Activada(); });
-    connect(m_grid, &TGrid::FilaActualCambiada, this, [this](int) { emit FilaCambiada(); });
-    connect(m_qry, &TConsultaEnHilo::Leida, this, [this] { TerminarLectura(); });
+    Conectar(m_grid, &TGrid::Activado, this, [this](int) { emit Activada(); });
+    Conectar(m_grid, &TGrid::FilaActualCambiada, this, [this](int) { emit FilaCambiada(); });
+    Conectar(m_qry, &TConsultaEnHilo::Leida, this, [this] { TerminarLectura(); });
 
     // The list's menu, also from the keyboard (MenuConTeclado.h); a screen reader reads it by
     // the list's name.
     m_menu = new QMenu(this);
     m_menu->setObjectName(nombreGrid + QStringLiteral("Menu"));
     m_grid->Vista()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->Vista(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    Conectar(m_grid->Vista(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         bool alguna = false;
         for (QAction* a : m_menu->actions())
             alguna = alguna || a->isVisible();
@@ -184,7 +184,7 @@ QAction* TListaDatos::AgregarAccion(QWidget* ventana, const QString& nombre, con
 {
     QAction* a = NuevaAccion(ventana, nombre, caption);
     // What the action does fails without leaving the event: the failure is shown.
-    connect(a, &QAction::triggered, this, [f = std::move(ejecutar)] { SinFalla(f); });
+    Conectar(a, &QAction::triggered, this, std::move(ejecutar));
     m_acciones.append({a, std::move(permitida), std::move(ofrecida)});
     ActualizarAcciones();
     return a;

@@ -1,5 +1,7 @@
 #include "MenuConTeclado.h"
 
+#include "TrabajoVentana.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -102,15 +104,13 @@ private:
             menu->setAccessibleName(nombre);
         }
         // Once shown: the entry made active is what a screen reader announces.
-        QMetaObject::invokeMethod(
-            menu,
-            [menu] {
-                if (!menu->isVisible() || menu->activeAction())
-                    return;
-                if (QAction* primera = PrimeraEntrada(menu))
-                    menu->setActiveAction(primera);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(menu, Guardado([menu] {
+                                      if (!menu->isVisible() || menu->activeAction())
+                                          return;
+                                      if (QAction* primera = PrimeraEntrada(menu))
+                                          menu->setActiveAction(primera);
+                                  }),
+                                  Qt::QueuedConnection);
     }
 
     QPointer<QWidget> m_control; // the control whose request is being delivered

@@ -21,8 +21,8 @@ TFrmOKCancel::TFrmOKCancel(QWidget* owner)
     m_actCancel = new QAction(style()->standardIcon(QStyle::SP_DialogCancelButton),
                               QStringLiteral("&Cancelar"), this);
     m_actCancel->setObjectName(QStringLiteral("actCancel"));
-    connect(m_actOK, &QAction::triggered, this, &TFrmOKCancel::EjecutarOK);
-    connect(m_actCancel, &QAction::triggered, this, &TFrmOKCancel::EjecutarCancel);
+    Conectar(m_actOK, &QAction::triggered, this, &TFrmOKCancel::EjecutarOK);
+    Conectar(m_actCancel, &QAction::triggered, this, &TFrmOKCancel::EjecutarCancel);
     const QList<QPushButton*> botones =
         LlenarTiraDeBotones(this, {},
                             {TBotonTira(m_actOK, QStringLiteral("btnAceptar"), 81, true),

@@ -124,7 +124,7 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget* parent, QObject* inspeccionada)
         b->setIcon(style()->standardIcon(icono));
         b->setToolTip(hint);
         capaNavegador->addWidget(b);
-        connect(b, &QToolButton::clicked, this, accion);
+        Conectar(b, &QToolButton::clicked, this, accion);
     };
     botonNavegador("btnPrimero", QStyle::SP_MediaSkipBackward, QStringLiteral("Primero"),
                    [this] { Navegar(pPrimero); });
@@ -202,14 +202,14 @@ TFrmQryBrowser::TFrmQryBrowser(QWidget* parent, QObject* inspeccionada)
         atajo->setContext(Qt::WidgetShortcut);
         connect(atajo, &QShortcut::activated, m_btnEjecutar, &QPushButton::click);
     }
-    connect(m_btnEjecutar, &QPushButton::clicked, this, &TFrmQryBrowser::Ejecutar);
-    connect(m_memQry, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { m_menuSQL->exec(m_memQry->mapToGlobal(p)); });
-    connect(m_cboConnection, &QComboBox::currentIndexChanged, this,
-            &TFrmQryBrowser::ElegirConeccion);
-    connect(m_chkReadOnly, &QCheckBox::toggled, this, &TFrmQryBrowser::SetSoloLectura);
-    connect(m_grid->Vista()->header(), &QHeaderView::sectionClicked, this,
-            &TFrmQryBrowser::MostrarTipoDeColumna);
+    Conectar(m_btnEjecutar, &QPushButton::clicked, this, &TFrmQryBrowser::Ejecutar);
+    Conectar(m_memQry, &QWidget::customContextMenuRequested, this,
+             [this](const QPoint& p) { m_menuSQL->exec(m_memQry->mapToGlobal(p)); });
+    Conectar(m_cboConnection, &QComboBox::currentIndexChanged, this,
+             &TFrmQryBrowser::ElegirConeccion);
+    Conectar(m_chkReadOnly, &QCheckBox::toggled, this, &TFrmQryBrowser::SetSoloLectura);
+    Conectar(m_grid->Vista()->header(), &QHeaderView::sectionClicked, this,
+             &TFrmQryBrowser::MostrarTipoDeColumna);
 
     m_grid->SetDataset(m_consola.Query());
     SetSoloLectura(true);

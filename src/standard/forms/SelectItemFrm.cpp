@@ -2,6 +2,7 @@
 
 #include "ControlesVentana.h"
 #include "NombresAccesibles.h"
+#include "TrabajoVentana.h"
 #include "tsmDialogos.h"
 
 #include <QAction>
@@ -31,11 +32,11 @@ TfrmSelectItem::TfrmSelectItem(QWidget* owner, TZConnection* coneccion)
     m_actNada->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     m_actNuevo = NuevaAccion(this, QStringLiteral("actNuevoItem"), QStringLiteral("&Nuevo"));
     m_actNuevo->setVisible(false);
-    connect(m_actTodo, &QAction::triggered, this, [this] {
+    Conectar(m_actTodo, &QAction::triggered, this, [this] {
         m_seleccion.MarcarTodos(true);
         Mostrar();
     });
-    connect(m_actNada, &QAction::triggered, this, [this] {
+    Conectar(m_actNada, &QAction::triggered, this, [this] {
         m_seleccion.MarcarTodos(false);
         Mostrar();
     });
@@ -44,7 +45,7 @@ TfrmSelectItem::TfrmSelectItem(QWidget* owner, TZConnection* coneccion)
     botones->addWidget(
         BotonDeAccion(pnlMain(), QStringLiteral("btnDesselecionaTodo"), m_actNada, 0));
     capa->addLayout(botones);
-    connect(m_lista, &QListWidget::itemChanged, this, &TfrmSelectItem::AlMarcar);
+    Conectar(m_lista, &QListWidget::itemChanged, this, &TfrmSelectItem::AlMarcar);
     AsignarFlujo(std::make_unique<TFlujoSeleccionItems>(Dialogos(), m_seleccion));
 }
 

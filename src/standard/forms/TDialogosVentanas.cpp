@@ -1,5 +1,6 @@
 #include "TDialogosVentanas.h"
 
+#include "TrabajoVentana.h"
 #include "ViewStringListFrm.h"
 #include "ZelVersion.h"
 
@@ -112,8 +113,8 @@ bool PedirLinea(const QString& caption, const QString& prompt, QString& valor, b
     QPushButton* cancelar =
         botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     cancelar->setObjectName(QStringLiteral("btnCancelar"));
-    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    Conectar(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    Conectar(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     capa->addWidget(botones);
     d.setMinimumWidth(320);
     if (oculto) {

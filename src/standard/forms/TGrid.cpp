@@ -376,9 +376,9 @@ TGrid::TGrid(QWidget* parent)
     layout->addWidget(m_arbol);
     layout->addWidget(m_pie);
 
-    connect(h, &QHeaderView::sectionClicked, this, &TGrid::ClicEnEncabezado);
-    connect(h, &QHeaderView::customContextMenuRequested, this, &TGrid::MostrarMenu);
-    connect(h, &QHeaderView::sectionResized, this, [this](int c, int, int nuevo) {
+    Conectar(h, &QHeaderView::sectionClicked, this, &TGrid::ClicEnEncabezado);
+    Conectar(h, &QHeaderView::customContextMenuRequested, this, &TGrid::MostrarMenu);
+    Conectar(h, &QHeaderView::sectionResized, this, [this](int c, int, int nuevo) {
         if (nuevo > 0 && c < m_modelo->Columnas().size()) {
             TColumnDefinition col = m_modelo->Columnas()[c];
             col.Width = nuevo;
@@ -386,27 +386,27 @@ TGrid::TGrid(QWidget* parent)
         }
         m_pie->update();
     });
-    connect(h, &QHeaderView::sectionMoved, this, [this] { ActualizarDespuesDeVista(); });
+    Conectar(h, &QHeaderView::sectionMoved, this, [this] { ActualizarDespuesDeVista(); });
     connect(m_arbol->horizontalScrollBar(), &QScrollBar::valueChanged, m_pie,
             qOverload<>(&QWidget::update));
-    connect(m_modelo, &TModeloGrid::VistaCambiada, this, [this] { ActualizarDespuesDeVista(); });
-    connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] {
+    Conectar(m_modelo, &TModeloGrid::VistaCambiada, this, [this] { ActualizarDespuesDeVista(); });
+    Conectar(m_modelo, &QAbstractItemModel::modelReset, this, [this] {
         ActualizarDespuesDeVista();
         // Rows read anew come with their groups open.
         if (Agrupado())
             m_arbol->expandAll();
     });
     auto repintarPie = [this] { m_pie->update(); };
-    connect(m_modelo, &QAbstractItemModel::layoutChanged, m_pie, repintarPie);
-    connect(m_modelo, &QAbstractItemModel::rowsInserted, m_pie, repintarPie);
-    connect(m_modelo, &QAbstractItemModel::rowsRemoved, m_pie, repintarPie);
-    connect(m_arbol, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {
+    Conectar(m_modelo, &QAbstractItemModel::layoutChanged, m_pie, repintarPie);
+    Conectar(m_modelo, &QAbstractItemModel::rowsInserted, m_pie, repintarPie);
+    Conectar(m_modelo, &QAbstractItemModel::rowsRemoved, m_pie, repintarPie);
+    Conectar(m_arbol, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {
         const int fila = m_modelo->FilaFuente(i);
         if (fila >= 0)
             emit Activado(fila);
     });
-    connect(m_arbol->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& actual) { AlCambiarFila(actual); });
+    Conectar(m_arbol->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+             [this](const QModelIndex& actual) { AlCambiarFila(actual); });
 }
 
 QString TGrid::TextoSinDatos()
@@ -898,7 +898,7 @@ void TGrid::MostrarMenu(const QPoint& pos)
             m_menu->addAction(cols[c].Caption.isEmpty() ? cols[c].FieldName : cols[c].Caption);
         a->setCheckable(true);
         a->setChecked(!m_arbol->isColumnHidden(c));
-        connect(a, &QAction::toggled, this, [this, c](bool visible) {
+        Conectar(a, &QAction::toggled, this, [this, c](bool visible) {
             m_arbol->setColumnHidden(c, !visible);
             TColumnDefinition col = m_modelo->Columnas()[c];
             col.Visible = visible;

@@ -1,5 +1,6 @@
 #include "TImpresorGrid.h"
 
+#include "TrabajoVentana.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmEscrituraSegura.h"
@@ -493,7 +494,7 @@ void TImpresorGrid::VistaPrevia(QWidget* padre) const
     impresora.setPageOrientation(Disponer(impresora).Orientacion);
     QPrintPreviewDialog previa(&impresora, padre);
     previa.setWindowTitle(QStringLiteral("Vista previa"));
-    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
-                     [this](QPrinter* p) { ImprimirMostrandoFalla(*p); });
+    Conectar(&previa, &QPrintPreviewDialog::paintRequested, &previa,
+             [this](QPrinter* p) { ImprimirMostrandoFalla(*p); });
     previa.exec();
 }

@@ -3,6 +3,7 @@
 #include "BtnPanelBaseFrm.h"
 #include "ControlesVentana.h"
 #include "ListaDatos.h"
+#include "TrabajoVentana.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -48,8 +49,7 @@ TBotonTira::TBotonTira(QAction* accion, QString nombre, int ancho, bool fijo)
 QPushButton* BotonQueSigueAccion(QWidget* padre, const QString& nombre, QAction* accion, int ancho)
 {
     QPushButton* b = BotonDeAccion(padre, nombre, accion, ancho);
-    QObject::connect(accion, &QAction::changed, b,
-                     [b, accion] { b->setVisible(accion->isVisible()); });
+    Conectar(accion, &QAction::changed, b, [b, accion] { b->setVisible(accion->isVisible()); });
     return b;
 }
 

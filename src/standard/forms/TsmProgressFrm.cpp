@@ -1,6 +1,7 @@
 #include "TsmProgressFrm.h"
 
 #include "CoolPanel.h"
+#include "TrabajoVentana.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,7 +42,7 @@ TTsmfrmProgress::TTsmfrmProgress()
     m_btnCancelar->setFixedSize(75, 25);
     m_btnCancelar->setAutoDefault(false);
     m_btnCancelar->hide();
-    connect(m_btnCancelar, &QPushButton::clicked, this, &TTsmfrmProgress::Cancelar);
+    Conectar(m_btnCancelar, &QPushButton::clicked, this, &TTsmfrmProgress::Cancelar);
 }
 
 TTsmfrmProgress::~TTsmfrmProgress()

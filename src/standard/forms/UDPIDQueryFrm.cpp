@@ -2,6 +2,7 @@
 
 #include "CoolPanel.h"
 #include "TGrid.h"
+#include "TrabajoVentana.h"
 #include "TsmDBUtils.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
@@ -97,14 +98,14 @@ TFrmUDPIDQuery::TFrmUDPIDQuery(QWidget* owner)
     principal->addWidget(m_grid, 1);
 
     connect(m_grid, &TGrid::Activado, actOK(), &QAction::trigger);
-    connect(m_grid->Vista(), &QWidget::customContextMenuRequested, this,
-            &TFrmUDPIDQuery::MostrarMenu);
-    connect(m_actRefrescar, &QAction::triggered, this, &TFrmUDPIDQuery::EnviarConsulta);
-    connect(m_actCopiar, &QAction::triggered, this, &TFrmUDPIDQuery::CopiarCelda);
-    connect(m_actBEEP, &QAction::triggered, this, &TFrmUDPIDQuery::EnviarBeep);
-    connect(m_btnBEEP, &QPushButton::clicked, this, &TFrmUDPIDQuery::EnviarBeep);
-    connect(&m_consulta, &TConsultaUDPID::RespuestaAgregada, this,
-            &TFrmUDPIDQuery::AlAgregarRespuesta);
+    Conectar(m_grid->Vista(), &QWidget::customContextMenuRequested, this,
+             &TFrmUDPIDQuery::MostrarMenu);
+    Conectar(m_actRefrescar, &QAction::triggered, this, &TFrmUDPIDQuery::EnviarConsulta);
+    Conectar(m_actCopiar, &QAction::triggered, this, &TFrmUDPIDQuery::CopiarCelda);
+    Conectar(m_actBEEP, &QAction::triggered, this, &TFrmUDPIDQuery::EnviarBeep);
+    Conectar(m_btnBEEP, &QPushButton::clicked, this, &TFrmUDPIDQuery::EnviarBeep);
+    Conectar(&m_consulta, &TConsultaUDPID::RespuestaAgregada, this,
+             &TFrmUDPIDQuery::AlAgregarRespuesta);
     ActualizarCaption();
 }
 

@@ -149,22 +149,22 @@ TFrmViewDataset::TFrmViewDataset(QWidget* parent, QObject* forma)
     capa->addWidget(divisor, 1);
     capa->addLayout(botones);
 
-    connect(m_cboDebug, &QComboBox::currentIndexChanged, this, &TFrmViewDataset::MostrarDataset);
-    connect(m_chkActive, &QCheckBox::clicked, this, &TFrmViewDataset::AlCambiarActivo);
-    connect(m_chkFiltered, &QCheckBox::clicked, this, &TFrmViewDataset::AlCambiarFiltrado);
-    connect(m_chkReadOnly, &QCheckBox::toggled, this, &TFrmViewDataset::SetSoloLectura);
-    connect(m_edFilter, &QLineEdit::textEdited, this, &TFrmViewDataset::AsignarFiltro);
-    connect(m_memSQL, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { m_menuSQL->exec(m_memSQL->mapToGlobal(p)); });
-    connect(m_grid->Vista(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    Conectar(m_cboDebug, &QComboBox::currentIndexChanged, this, &TFrmViewDataset::MostrarDataset);
+    Conectar(m_chkActive, &QCheckBox::clicked, this, &TFrmViewDataset::AlCambiarActivo);
+    Conectar(m_chkFiltered, &QCheckBox::clicked, this, &TFrmViewDataset::AlCambiarFiltrado);
+    Conectar(m_chkReadOnly, &QCheckBox::toggled, this, &TFrmViewDataset::SetSoloLectura);
+    Conectar(m_edFilter, &QLineEdit::textEdited, this, &TFrmViewDataset::AsignarFiltro);
+    Conectar(m_memSQL, &QWidget::customContextMenuRequested, this,
+             [this](const QPoint& p) { m_menuSQL->exec(m_memSQL->mapToGlobal(p)); });
+    Conectar(m_grid->Vista(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         m_menuGrid->exec(m_grid->Vista()->viewport()->mapToGlobal(p));
     });
-    connect(m_grid->Vista()->header(), &QHeaderView::sectionClicked, this,
-            [this](int c) { m_columnaClic = c; });
-    connect(m_grid->Vista(), &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& i) { m_columnaClic = i.column(); });
-    connect(btnNueva, &QPushButton::clicked, this, &TFrmViewDataset::NuevaVentana);
-    connect(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
+    Conectar(m_grid->Vista()->header(), &QHeaderView::sectionClicked, this,
+             [this](int c) { m_columnaClic = c; });
+    Conectar(m_grid->Vista(), &QAbstractItemView::clicked, this,
+             [this](const QModelIndex& i) { m_columnaClic = i.column(); });
+    Conectar(btnNueva, &QPushButton::clicked, this, &TFrmViewDataset::NuevaVentana);
+    Conectar(btnCerrar, &QPushButton::clicked, this, &QDialog::reject);
 
     QList<TDataSet*> extra;
     if (auto* base = qobject_cast<TFrmBase*>(forma))

@@ -1,6 +1,7 @@
 #include "ViewStringListFrm.h"
 
 #include "CoolPanel.h"
+#include "TrabajoVentana.h"
 #include "TsmStrings.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -26,7 +27,7 @@ TFrmViewStringList::TFrmViewStringList(QWidget* owner)
     m_actGuardar = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                                QStringLiteral("Guardar"), this);
     m_actGuardar->setObjectName(QStringLiteral("actGuardar"));
-    connect(m_actGuardar, &QAction::triggered, this, &TFrmViewStringList::Guardar);
+    Conectar(m_actGuardar, &QAction::triggered, this, &TFrmViewStringList::Guardar);
 
     auto* capa = new QVBoxLayout(pnlMain());
     capa->setContentsMargins(12, 24, 12, 12);
@@ -51,7 +52,7 @@ TFrmViewStringList::TFrmViewStringList(QWidget* owner)
     m_memStrings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memStrings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memStrings->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_memStrings, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    Conectar(m_memStrings, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu menu(this);
         menu.addAction(m_actGuardar);
         menu.exec(m_memStrings->mapToGlobal(p));

@@ -81,6 +81,33 @@ TEST_F(ReproducirEnCue, LaOndaDeUnArchivoDejadoNoLlega)
     EXPECT_FALSE(ventana->isVisible());
 }
 
+// A stored name that leaves its share cannot be played: the window says why, keeps its list and
+// goes on with what it plays; first on loading, then on moving back to that row.
+TEST_F(ReproducirEnCue, UnNombreQueSaleDeSuRecursoLoDiceYLaVentanaSigue)
+{
+    const QString fuera = QStringLiteral("\\\\KESTRO1\\Audio\\..\\..\\fuera.wav");
+    const QString bueno = Archivo(QStringLiteral("b.wav"), 1.0);
+    ventana->CargarArchivos(
+        {Fila(fuera, QStringLiteral("1,2")), Fila(bueno, QStringLiteral("5,9,7"))});
+    ASSERT_EQ(Guion().mensajes.size(), 1u);
+    EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(Guion().mensajes[0].texto.contains(QStringLiteral("sale de su recurso compartido")))
+        << Guion().mensajes[0].texto.toStdString();
+    EXPECT_EQ(ventana->grdArchivos()->count(), 2);
+    EXPECT_TRUE(ventana->CuePlayer()->FileName().isEmpty());
+    MostrarVentana(ventana.get());
+    CapturarSiSePide(ventana.get(), "reproducir_en_cue_nombre_fuera_del_recurso");
+    ventana->grdArchivos()->setCurrentRow(1);
+    EXPECT_TRUE(ventana->CuePlayer()->FileName().endsWith(QStringLiteral("b.wav")));
+    ventana->grdArchivos()->setCurrentRow(0);
+    ASSERT_EQ(Guion().mensajes.size(), 2u);
+    EXPECT_EQ(Guion().mensajes[1].texto, Guion().mensajes[0].texto);
+    EXPECT_TRUE(ventana->CuePlayer()->FileName().endsWith(QStringLiteral("b.wav")));
+    EXPECT_TRUE(ventana->isVisible());
+    Clic(ventana.get(), QStringLiteral("btnCerrar"));
+    EXPECT_FALSE(ventana->isVisible());
+}
+
 TEST_F(ReproducirEnCue, ClaveSinArchivos)
 {
     ventana->CargarArchivos({});

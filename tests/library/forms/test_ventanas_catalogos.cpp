@@ -6,9 +6,11 @@
 #include "ComandosFrm.h"
 #include "DisqueraFrm.h"
 #include "DisquerasFrm.h"
+#include "EdicionMasivaFrm.h"
 #include "EnlaceDatos.h"
 #include "InterpreteFrm.h"
 #include "InterpretesFrm.h"
+#include "ListaDatos.h"
 #include "ListasBiblioteca.h"
 #include "MainFrm.h"
 #include "RolFrm.h"
@@ -38,6 +40,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <functional>
@@ -744,6 +747,149 @@ TEST_F(VentanaCategoriasTest, RuedaMueveUnaFilaYElEncabezadoOrdenaComoCanciones)
                                             {interprete, Qt::AscendingOrder},
                                             {titulo, Qt::AscendingOrder}}));
     EXPECT_EQ(g->ColumnaBusqueda(), clave);
+}
+
+// A header click of the song grids sorts as songs sort, which reads the roles: when they cannot be
+// read (their table gone) the failure is shown and the grid stays as it was before the click, in
+// the songs, artists, labels and categories windows.
+TEST_F(VentanaCategoriasTest, ElEncabezadoSinRolesLoDiceYLaListaQuedaComoEstaba)
+{
+    Sql("INSERT INTO Disqueras (Nombre) VALUES ('Sello')");
+    Sql("UPDATE Audio SET TipoAudio = 1, ID_Disquera = (SELECT ID FROM Disqueras WHERE Nombre = "
+        "'Sello')");
+    const std::vector<std::pair<const char*, std::function<TGrid*()>>> ventanas = {
+        {"canciones",
+         [this] {
+             auto* v = Hospedar<TfrmCanciones>();
+             v->CompletarLista();
+             return v->Lista()->Grid();
+         }},
+        {"artistas",
+         [this] {
+             auto* v = Hospedar<TfrmInterpretes>();
+             EXPECT_TRUE(v->qryArtistas()->Locate("ID", artista));
+             v->tvArtistas()->SeleccionarFilaDelCursor();
+             return v->tvCanciones();
+         }},
+        {"disqueras",
+         [this] {
+             auto* v = Hospedar<TfrmDisqueras>();
+             v->tvDisqueras()->SeleccionarFilaFuente(0);
+             return v->tvCanciones();
+         }},
+        {"categorias", [this] { return Abrir(pop)->tvCanciones(); }},
+    };
+    for (const auto& [nombre, abrir] : ventanas) {
+        SCOPED_TRACE(nombre);
+        TGrid* g = abrir();
+        ASSERT_EQ(g->Modelo()->rowCount(), 3);
+        const int titulo = g->ColumnaDeCampo("Titulo");
+        const int clave = g->ColumnaDeCampo("Clave");
+        ASSERT_GE(titulo, 0);
+        ASSERT_GE(clave, 0);
+        ClicEnEncabezado(g->Vista(), titulo);
+        ClicEnEncabezado(g->Vista(), titulo);
+        const QList<TModeloGrid::TClaveOrden> orden = g->Modelo()->Orden();
+        ASSERT_EQ(orden.value(0), std::pair(titulo, Qt::DescendingOrder));
+        const auto titulos = [g, titulo] {
+            QStringList r;
+            for (int fila = 0; fila < g->Vista()->model()->rowCount(); ++fila)
+                r << g->Vista()->model()->index(fila, titulo).data().toString();
+            return r;
+        };
+        ASSERT_EQ(titulos(), (QStringList{"C", "B", "A"}));
+        Sql("RENAME TABLE RolesArtistas TO RolesArtistas_fuera");
+        auto devolver =
+            qScopeGuard([this] { Sql("RENAME TABLE RolesArtistas_fuera TO RolesArtistas"); });
+        Guion().mensajes.clear();
+        ClicEnEncabezado(g->Vista(), clave);
+        ASSERT_EQ(Guion().mensajes.size(), 1u);
+        EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(Guion().mensajes[0].texto.contains("RolesArtistas", Qt::CaseInsensitive))
+            << Guion().mensajes[0].texto.toStdString();
+        EXPECT_EQ(g->Modelo()->Orden(), orden);
+        EXPECT_EQ(g->ColumnaBusqueda(), titulo);
+        EXPECT_EQ(titulos(), (QStringList{"C", "B", "A"}));
+        EXPECT_TRUE(g->isVisible());
+    }
+}
+
+// What the categories window, the category chooser and mass editing read when the user acts may
+// be missing (its table gone): the failure is shown and the window stays as it was.
+TEST_F(VentanaCategoriasTest, LoQueNoSePuedeLeerSeDiceYLaVentanaQuedaComoEstaba)
+{
+    Paquete(pop, "Uno", {canciones[0]});
+    const auto falla = [this](const QString& tabla, const std::function<void()>& paso) {
+        SCOPED_TRACE(tabla.toStdString());
+        Sql("RENAME TABLE " + tabla + " TO " + tabla + "_fuera");
+        auto devolver = qScopeGuard([&] { Sql("RENAME TABLE " + tabla + "_fuera TO " + tabla); });
+        Guion().mensajes.clear();
+        paso();
+        ASSERT_EQ(Guion().mensajes.size(), 1u);
+        EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+        EXPECT_TRUE(Guion().mensajes[0].texto.contains(tabla, Qt::CaseInsensitive))
+            << Guion().mensajes[0].texto.toStdString();
+    };
+
+    // The songs' menu asks whether the category has packages: without them it opens with
+    // "Agregar a paquete existente" disabled and the rest as always.
+    auto* v = Abrir(pop);
+    ASSERT_TRUE(v->qryCanciones()->Locate("ID", canciones[2]));
+    v->tvCanciones()->SeleccionarFilaDelCursor();
+    const int filas = v->qryCanciones()->RecordCount();
+    const auto abrirMenu = [v] {
+        const TMenuVisto menu = MenuAbiertoPor(
+            [v] { emit v->tvCanciones()->Vista()->customContextMenuRequested(QPoint(5, 5)); });
+        EXPECT_EQ(menu.objeto, "mnuCanciones");
+    };
+    abrirMenu();
+    ASSERT_TRUE(v->Accion("ActAgregarAPaquete")->isEnabled());
+    falla("Paquetes", abrirMenu);
+    EXPECT_FALSE(v->Accion("ActAgregarAPaquete")->isEnabled());
+    EXPECT_TRUE(v->Accion("actNuevoPaquete")->isEnabled());
+    EXPECT_TRUE(v->findChild<QAction*>("mnuEditar")->isEnabled());
+    EXPECT_TRUE(v->isVisible());
+    CapturarSiSePide(v, "categorias_sin_paquetes");
+    EXPECT_EQ(v->qryCanciones()->RecordCount(), filas);
+    EXPECT_EQ(
+        v->qryCanciones()
+            ->ValorEnFila(v->tvCanciones()->FilaFuenteActual(), v->qryCanciones()->FieldIndex("ID"))
+            .toInt(),
+        canciones[2]);
+
+    // Mass editing: removing an artist shows the list again with the roles' names; the category
+    // chooser's "..." opens the new category's form.
+    ConModales([&] { TFrmEdicionMasiva::EditarCanciones(nullptr, canciones); },
+               {{"TFrmEdicionMasiva",
+                 [&](QWidget* w) {
+                     auto* f = static_cast<TFrmEdicionMasiva*>(w);
+                     f->Casilla("chkArtistas")->setChecked(true);
+                     auto* lista = Control<QTreeWidget>(f, "lstArtistas");
+                     ASSERT_EQ(lista->topLevelItemCount(), 1);
+                     lista->setCurrentItem(lista->topLevelItem(0));
+                     falla("RolesArtistas", [&] { Clic(w, "btnQuitarArtista"); });
+                     ASSERT_EQ(lista->topLevelItemCount(), 1);
+                     EXPECT_EQ(lista->topLevelItem(0)->text(0), "Ana");
+                     // The artist is still there for the songs: removing it once the roles are back
+                     // works as usual.
+                     Clic(w, "btnQuitarArtista");
+                     EXPECT_EQ(lista->topLevelItemCount(), 0);
+                     Clic(w, "btnAgregarCategoria");
+                 }},
+                {"TfrmCategoriaDeCancion",
+                 [&](QWidget* w) {
+                     auto* categorias = Control<QComboBox>(w, "cboCategoria");
+                     const int opciones = categorias->count();
+                     ASSERT_GT(opciones, 0);
+                     categorias->setCurrentIndex(0);
+                     const QString elegida = categorias->currentText();
+                     falla("Categorias", [&] { Clic(w, "btnNuevaCategoria"); });
+                     EXPECT_TRUE(w->isVisible());
+                     EXPECT_EQ(categorias->count(), opciones);
+                     EXPECT_EQ(categorias->currentText(), elegida);
+                     Clic(w, "btnCancelar");
+                 }},
+                {"TFrmEdicionMasiva", [](QWidget* w) { Clic(w, "btnCancelar"); }}});
 }
 
 TEST_F(VentanaCategoriasTest, FilasDePaqueteConElEstiloDeComandos)

@@ -40,6 +40,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -56,7 +57,10 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -214,6 +218,57 @@ TEST_F(VentanasFormulasTest, ReglaConLineasEditadaEnLaVentanaYLeidaDeLaBase)
     ventana->actBorrarExecute();
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM definicion_reglas").toInt(), 0);
     EXPECT_EQ(FilasSQL("SELECT IFNULL(id_regla, 'NULL') FROM Formulas"), QStringList{"NULL"});
+}
+
+// The rule form's "Nueva ...", "Editar ..." and a double click on a line open the line's dialog,
+// which reads the roles as fields: when they cannot be read (their table gone) the failure is
+// shown and the form stays as it was, its lines and the current one.
+TEST_F(VentanasFormulasTest, LineasDeReglaSinRolesLoDicenYLaReglaQuedaComoEstaba)
+{
+    Sql("INSERT INTO reglas (ID, descripcion) VALUES (7, 'Sin repetir')");
+    Sql("INSERT INTO definicion_reglas (id_regla, tipo, Parametro3, texto) VALUES (7, 1, "
+        "'01:00:00', 'Separación')");
+    auto* ventana = Hospedar<TfrmReglas>();
+    ASSERT_TRUE(ventana->Reglas()->Localizar(7));
+    ConModales(
+        [ventana] { ventana->actEditarExecute(); },
+        {{"TFrmRegla", [this](QWidget* w) {
+              auto* f = static_cast<TFrmRegla*>(w);
+              auto* lista = Control<QTreeWidget>(w, "tvDefiniciones");
+              f->SeleccionarLinea(0);
+              ASSERT_NE(lista->currentItem(), nullptr);
+              const QString linea = lista->currentItem()->text(0);
+              Sql("RENAME TABLE RolesArtistas TO RolesArtistas_fuera");
+              auto devolver =
+                  qScopeGuard([this] { Sql("RENAME TABLE RolesArtistas_fuera TO RolesArtistas"); });
+              const std::vector<std::pair<const char*, std::function<void()>>> pasos = {
+                  {"Nueva ...", [w] { Clic(w, "btnNuevaDefinicion"); }},
+                  {"Editar ...", [w] { Clic(w, "btnEditarDefinicion"); }},
+                  {"doble clic",
+                   [lista] {
+                       const QPoint linea = lista->visualItemRect(lista->currentItem()).center();
+                       QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, linea);
+                       DobleClic(lista->viewport(), linea);
+                   }},
+              };
+              for (const auto& [nombre, paso] : pasos) {
+                  SCOPED_TRACE(nombre);
+                  Guion().mensajes.clear();
+                  paso();
+                  ASSERT_EQ(Guion().mensajes.size(), 1u);
+                  EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+                  EXPECT_TRUE(
+                      Guion().mensajes[0].texto.contains("RolesArtistas", Qt::CaseInsensitive))
+                      << Guion().mensajes[0].texto.toStdString();
+                  EXPECT_TRUE(w->isVisible());
+                  EXPECT_EQ(f->Reglas().Lineas().size(), 1);
+                  ASSERT_NE(lista->currentItem(), nullptr);
+                  EXPECT_EQ(lista->currentItem()->text(0), linea);
+              }
+              Clic(w, "btnCancelar");
+          }}});
+    EXPECT_EQ(FilasSQL("SELECT tipo, Parametro3 FROM definicion_reglas WHERE id_regla = 7"),
+              QStringList{"1|01:00:00"});
 }
 
 // Deleting a rule set from its list is logged like every catalogue delete, with the rule's
