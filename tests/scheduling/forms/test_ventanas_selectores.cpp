@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -298,6 +299,12 @@ TEST_F(VentanasSelectoresTest, ListaDeCancionesNoEligeUnaCancionQueNoMuestra)
         EXPECT_EQ(lista->Texto(QStringLiteral("Clave")).isEmpty(), actual == -1);
         EXPECT_EQ(historia(), actual);
     }
+
+    // The picture shows the songs of Pop, one of them focused.
+    const QStringList filas = FilasMostradas(lista->Grid()->Vista(), {QStringLiteral("Título")});
+    EXPECT_EQ(QSet<QString>(filas.begin(), filas.end()),
+              (QSet<QString>{QStringLiteral("Sol"), QStringLiteral("Mar")}));
+    CapturarSiSePide(w.get(), QStringLiteral("lista_canciones_categoria_oculta"));
 
     // "Filtro:" reads the songs again ("Todas" now); the category still hides Luna.
     ASSERT_TRUE(lista->Localizar(mar));
