@@ -555,6 +555,25 @@ QString TModeloGrid::DescripcionFiltro() const
     return partes.join(QStringLiteral(" y "));
 }
 
+bool TModeloGrid::FilaPasaFiltros(int r) const
+{
+    if (!m_fuente || r < 0 || r >= m_fuente->rowCount())
+        return false;
+    // A dataset's own filter (the source marks the rows it refuses).
+    const QVariant aceptada = m_fuente->data(m_fuente->index(r, 0), RolesDatos::Aceptada);
+    if (aceptada.isValid() && !aceptada.toBool())
+        return false;
+    if (m_filtro && !m_filtro(r))
+        return false;
+    if (m_textoFiltro.isEmpty())
+        return true;
+    for (int c = 0; c < m_columnas.size(); ++c)
+        if (m_columnas[c].Visible && TextoDeCelda(m_columnas[c], ValorFuente(r, c))
+                                         .contains(m_textoFiltro, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 void TModeloGrid::SetColumnaTextoGrupo(int columna)
 {
     if (columna == m_columnaTextoGrupo || columna < 0 || columna >= m_columnas.size())
@@ -688,23 +707,9 @@ void TModeloGrid::Construir()
         return;
     }
     m_vista.reserve(size_t(n));
-    // A dataset's own filter (the source marks the rows it refuses).
-    const bool filtroFuente = m_fuente->data(m_fuente->index(0, 0), RolesDatos::Aceptada).isValid();
-    for (int r = 0; r < n; ++r) {
-        if (filtroFuente && !m_fuente->data(m_fuente->index(r, 0), RolesDatos::Aceptada).toBool())
-            continue;
-        if (m_filtro && !m_filtro(r))
-            continue;
-        if (!m_textoFiltro.isEmpty()) {
-            bool hay = false;
-            for (int c = 0; c < m_columnas.size() && !hay; ++c)
-                hay = m_columnas[c].Visible && TextoDeCelda(m_columnas[c], ValorFuente(r, c))
-                                                   .contains(m_textoFiltro, Qt::CaseInsensitive);
-            if (!hay)
-                continue;
-        }
-        m_vista.push_back(r);
-    }
+    for (int r = 0; r < n; ++r)
+        if (FilaPasaFiltros(r))
+            m_vista.push_back(r);
 
     // Keys: the group levels first (ascending unless that column sorts descending), then the
     // sort keys.

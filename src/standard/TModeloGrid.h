@@ -72,6 +72,11 @@ public:
     void SetFiltro(std::function<bool(int filaFuente)> filtro, const QString& descripcion = {});
     void SetTextoFiltro(const QString& texto);
     QString TextoFiltro() const { return m_textoFiltro; }
+    // A filter of the grid's own (predicate or text) is on.
+    bool Filtrado() const { return bool(m_filtro) || !m_textoFiltro.isEmpty(); }
+    // The source row passes every filter (the dataset's own, the predicate, the text): the grid
+    // shows it (once it has columns), also inside a group that is closed.
+    bool FilaPasaFiltros(int filaFuente) const;
     // Human description of the active filters (empty when none), for printed titles.
     QString DescripcionFiltro() const;
 

@@ -100,6 +100,13 @@ int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget
              int limiteMs)
 {
     const QDeadlineTimer limite(limiteMs);
+    // The modal window already open (the one whose step runs this) is not the one awaited, however
+    // long the new one takes to show.
+    const QPointer<QWidget> previa = QApplication::activeModalWidget();
+    const auto nueva = [&previa]() -> QWidget* {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal == previa ? nullptr : modal;
+    };
     QPointer<QWidget> atendida; // null again once the window is freed
     bool aparecio = false;
     QString clase;
@@ -107,7 +114,7 @@ int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget
     QTimer vigia;
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = nueva();
         if (modal && !aparecio) {
             aparecio = true;
             atendida = modal;
@@ -117,11 +124,12 @@ int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget
         }
         if (!limite.hasExpired())
             return;
-        // The deadline passed: close whatever modal window is left so that `abrir` returns.
+        // The deadline passed: close whatever modal window it opened is left so that `abrir`
+        // returns.
         vencido = true;
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        if (auto* d = qobject_cast<QDialog*>(nueva()))
             d->done(QDialog::Rejected);
-        else if (QWidget* w = QApplication::activeModalWidget())
+        else if (QWidget* w = nueva())
             w->close();
     });
     vigia.start();
@@ -138,6 +146,8 @@ int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget
 void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, int limiteMs)
 {
     const QDeadlineTimer limite(limiteMs);
+    // The modal window already open (the one whose step runs this) is none of the steps.
+    const QPointer<QWidget> previa = QApplication::activeModalWidget();
     QPointer<QWidget> ultima;
     size_t siguiente = 0;
     bool pendiente = false;
@@ -145,6 +155,8 @@ void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, in
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal == previa)
+            modal = nullptr;
         if (limite.hasExpired()) {
             if (auto* d = qobject_cast<QDialog*>(modal))
                 d->done(QDialog::Rejected);
@@ -395,12 +407,14 @@ TMenuVisto MenuAbiertoPor(const std::function<void()>& pedir, int limiteMs)
 {
     TMenuVisto visto;
     bool cerrado = false;
+    // A menu already open is not the one asked for.
+    const QPointer<QWidget> previo = QApplication::activePopupWidget();
     QPointer<QMenu> abierto;
     QTimer vigia;
     // One tick to see the menu, the next to read it once what it does on showing has run.
     QObject::connect(&vigia, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || cerrado)
+        if (!menu || menu == previo || cerrado)
             return;
         if (menu != abierto) {
             abierto = menu;

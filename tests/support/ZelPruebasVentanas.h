@@ -98,10 +98,11 @@ QStringList FallasDeDialogo(QWidget* dialogo);
 // Waits, letting events run, until the condition holds; false when the deadline passes.
 bool EsperarHasta(const std::function<bool()>& condicion, int limiteMs = 5000);
 
-// Runs `abrir`, which shows a modal window and returns its result. As soon as a modal window is
-// active, `accion` runs on it (it should close it). When no modal window appears, or it is still
-// open at the deadline, the test fails and the window is closed (done(rechazo)), so nothing hangs.
-// Returns what `abrir` returned.
+// Runs `abrir`, which shows a modal window and returns its result. As soon as a modal window other
+// than the one active before (the window whose step calls this, which may stay active a while on a
+// busy computer) is active, `accion` runs on it (it should close it). When no modal window
+// appears, or it is still open at the deadline, the test fails and the window is closed
+// (done(rechazo)), so nothing hangs. Returns what `abrir` returned.
 int ConModal(const std::function<int()>& abrir, const std::function<void(QWidget*)>& accion,
              int limiteMs = 5000);
 
@@ -113,9 +114,10 @@ struct TPaso
 };
 
 // Runs `abrir` with one step per modal window, in the order they become active (a window that
-// becomes active again after a nested one closed counts again). Each step runs queued, so nested
-// modal windows get their own steps. Fails when a window of another class shows up, steps are left
-// or the deadline passes (the window left is then closed, so nothing hangs).
+// becomes active again after a nested one closed counts again; the one active before `abrir`
+// never counts). Each step runs queued, so nested modal windows get their own steps. Fails when a
+// window of another class shows up, steps are left or the deadline passes (the window left is
+// then closed, so nothing hangs).
 void ConModales(const std::function<void()>& abrir, std::vector<TPaso> pasos, int limiteMs = 20000);
 
 // A pop-up menu as a user meets it, and as a screen reader reads it through its accessible
@@ -132,7 +134,8 @@ struct TMenuVisto
 };
 
 // Runs `pedir`, which opens a pop-up menu (shown modally or not), records the menu once it is
-// shown and closes it with Escape. No menu within the deadline fails the test (an empty record).
+// shown (a menu open before `pedir` is not it) and closes it with Escape. No menu within the
+// deadline fails the test (an empty record).
 TMenuVisto MenuAbiertoPor(const std::function<void()>& pedir, int limiteMs = 5000);
 
 // Puts back what a window test leaves: the progress window, windows left shown (hidden), stored

@@ -208,7 +208,7 @@ void TfrmConfigKestro::RefrescarTabs()
 void TfrmConfigKestro::BuscarComputadora(QLineEdit* campo)
 {
     TUDPQueryResponse respuesta;
-    if (TFrmUDPIDQuery::Consultar(QStringLiteral("KESTRO"), false, respuesta))
+    if (TFrmUDPIDQuery::Consultar(this, QStringLiteral("KESTRO"), false, respuesta))
         campo->setText(respuesta.Seleccion);
 }
 

@@ -79,8 +79,9 @@ TfrmListaCanciones::TfrmListaCanciones(QWidget* owner)
     m_division->setStretchFactor(1, 1);
     capa->addWidget(m_division, 1);
 
-    auto* escuchar = m_lista->AgregarAccion(this, QStringLiteral("actEscuchar"),
-                                            QStringLiteral("Escuchar"), [this] { Escuchar(); });
+    auto* escuchar = m_lista->AgregarAccion(
+        this, QStringLiteral("actEscuchar"), QStringLiteral("Escuchar"), [this] { Escuchar(); },
+        [this] { return m_lista->FilaActual(); });
     auto* ajustar = m_lista->AgregarAccion(this, QStringLiteral("actAjustarColumnas"),
                                            QStringLiteral("Ajusta ancho de columnas"),
                                            [this] { m_lista->Grid()->AjustarColumnas(); });

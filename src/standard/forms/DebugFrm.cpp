@@ -89,7 +89,8 @@ int TFrmDebug::Mostrar(QObject* ventana)
         Dialogos().Mensaje(TextoAdvertencia(), TTipoMensaje::Error, mbOKCancel) != mrOk)
         return mrCancel;
     auto* padre = qobject_cast<QWidget*>(ventana);
-    TFrmDebug menu(padre && padre->isWindow() ? padre : QApplication::activeWindow());
+    // Over the window of the one that asks (the active window only when no widget asks).
+    TFrmDebug menu(padre ? padre->window() : QApplication::activeWindow());
     menu.AsignarForma(ventana);
     CentrarEnPantalla(&menu);
     return menu.exec();
@@ -97,7 +98,7 @@ int TFrmDebug::Mostrar(QObject* ventana)
 
 void TFrmDebug::AbrirQueryBrowser()
 {
-    TFrmQryBrowser::Mostrar(qobject_cast<QWidget*>(m_forma.data()));
+    TFrmQryBrowser::Mostrar(this, qobject_cast<QWidget*>(m_forma.data()));
 }
 
 void TFrmDebug::ResetearIniGrid()
@@ -120,7 +121,7 @@ void TFrmDebug::VerDataset()
 void TFrmDebug::ConsultarComputadoras()
 {
     TUDPQueryResponse respuesta;
-    TFrmUDPIDQuery::Consultar({}, false, respuesta);
+    TFrmUDPIDQuery::Consultar(this, {}, false, respuesta);
 }
 
 void TFrmDebug::CambiarCodigoDesarrollador()

@@ -37,6 +37,8 @@ TListaDatos::TListaDatos(QWidget* padre, const QString& nombreGrid, const QStrin
     capa->addWidget(m_grid);
     Conectar(m_grid, &TGrid::Activado, this, [this](int) { emit Activada(); });
     Conectar(m_grid, &TGrid::FilaActualCambiada, this, [this](int) { emit FilaCambiada(); });
+    // A filter changes the rows shown: what needs a row is asked again.
+    Conectar(m_grid, &TGrid::FiltroAplicado, this, &TListaDatos::ActualizarAcciones);
     Conectar(m_qry, &TConsultaEnHilo::Leida, this, [this] { TerminarLectura(); });
 
     // The list's menu, also from the keyboard (MenuConTeclado.h); a screen reader reads it by
@@ -88,8 +90,9 @@ void TListaDatos::Reabrir(const std::function<void()>& abrir, int localizar)
         alAbrir();
         m_qry->First();
     }
-    if (!Localizar(actual))
-        m_grid->SeleccionarFilaDelCursor();
+    if (!Localizar(actual) &&
+        !(FilaMostrada(m_qry->FilaActual()) && m_grid->SeleccionarFilaDelCursor()))
+        m_grid->SeleccionarPrimeraFila();
     const int columna = m_qry->FieldIndex(QStringLiteral("ID"));
     if (seleccionados.size() > 1 && columna >= 0 && seleccion) {
         QItemSelection filas;
@@ -133,25 +136,47 @@ void TListaDatos::DetenerLectura()
 
 bool TListaDatos::Localizar(int id)
 {
+    const int antes = m_qry->FilaActual();
     if (!TieneID() || !m_qry->Locate(QStringLiteral("ID"), id))
         return false;
+    if (!FilaMostrada(m_qry->FilaActual())) {
+        // Hidden by the filter: not listed, and the cursor goes back to the current row.
+        if (antes >= 0)
+            m_qry->IrAFila(antes);
+        return false;
+    }
     m_grid->SeleccionarFilaDelCursor();
     return true;
 }
 
+bool TListaDatos::FilaMostrada(int fila) const
+{
+    return fila >= 0 && m_grid->Modelo()->FilaPasaFiltros(fila);
+}
+
 int TListaDatos::NumeroDeFilas() const
 {
-    return m_qry->Active() ? m_qry->RecordCount() : 0;
+    if (!m_qry->Active())
+        return 0;
+    const TModeloGrid* modelo = m_grid->Modelo();
+    return modelo->Filtrado() ? modelo->FilasVisibles() : m_qry->RecordCount();
 }
 
 bool TListaDatos::FilaActual() const
 {
     if (NumeroDeFilas() == 0)
         return false;
-    const int fila = m_grid->FilaFuenteActual();
-    if (fila >= 0 && m_qry->RecNo() != fila + 1)
-        m_qry->SetRecNo(fila + 1);
-    return m_qry->RecNo() > 0;
+    // The focused row; with none (a group row, or nothing focused yet) the cursor's row, but
+    // only while the list shows it.
+    int fila = m_grid->FilaFuenteActual();
+    if (fila < 0) {
+        fila = m_qry->FilaActual();
+        if (!FilaMostrada(fila))
+            return false;
+    }
+    if (m_qry->FilaActual() != fila)
+        m_qry->IrAFila(fila);
+    return true;
 }
 
 int TListaDatos::IDActual(int ninguno) const

@@ -30,7 +30,8 @@ public:
     TGrid* Grid() const { return m_grid; }
     TTSMZQuery* Consulta() const;
 
-    // Opens the query again; the current row (by ID) and the scroll stay where they were.
+    // Opens the query again; the current row (by ID) and the scroll stay where they were. A row
+    // no longer shown gives its place to the cursor's row, else to the first row shown.
     void Refrescar();
     // Reads the query again on a worker thread over a connection of its own while the list goes
     // on showing and answering with the rows it holds; the rows read then take their place in one
@@ -45,16 +46,21 @@ public:
     void DetenerLectura();
     // Runs after each opening, before the current row is found again (it may walk the query).
     std::function<void()> alAbrir;
-    // Selects the row of that ID (false when it is not listed).
+    // Selects the row of that ID (false when the list does not show it: not read, or hidden by
+    // the grid's filter; the current row stays).
     bool Localizar(int id);
+    // The rows the list shows: those the grid's filter hides do not count.
     int NumeroDeFilas() const;
-    // The current row on the query's cursor; false when the list is empty.
+    // The current row on the query's cursor: the focused row or, with none focused, the cursor's
+    // row while the list shows it. A row the grid's filter hides is no row: false then, and when
+    // the list is empty. When a filter hides the focused row the first row shown becomes current
+    // (TGrid::SetFiltro); the actions' conditions are asked again.
     bool FilaActual() const;
-    // The current row's ID, or `ninguno` when the list is empty. A list whose rows have no ID
+    // The current row's ID, or `ninguno` without a current row. A list whose rows have no ID
     // (another database's catalogue, a list of files) answers `ninguno` and finds no row again:
     // a refresh keeps its scroll and makes the cursor's row current.
     int IDActual(int ninguno = -1) const;
-    // A field of the current row (invalid when the list is empty).
+    // A field of the current row (invalid without one).
     QVariant Valor(const QString& campo) const;
     QString Texto(const QString& campo) const;
 
@@ -95,6 +101,8 @@ private:
     void Reabrir(const std::function<void()>& abrir, int localizar);
     // The open query has the column "ID".
     bool TieneID() const;
+    // The grid shows the query's row (its filter lets it through).
+    bool FilaMostrada(int fila) const;
 
     TConsultaEnHilo* m_qry;
     TGrid* m_grid;

@@ -225,9 +225,9 @@ TFrmQryBrowser::~TFrmQryBrowser()
     m_grid->SetDataset(nullptr);
 }
 
-int TFrmQryBrowser::Mostrar(QWidget* ventana, const QString& sql)
+int TFrmQryBrowser::Mostrar(QWidget* padre, QWidget* ventana, const QString& sql)
 {
-    TFrmQryBrowser consola(QApplication::activeWindow(), ventana);
+    TFrmQryBrowser consola(padre, ventana);
     CentrarEnPantalla(&consola);
     if (!sql.isEmpty()) {
         consola.AsignarSQL(sql);

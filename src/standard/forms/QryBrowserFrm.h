@@ -35,9 +35,9 @@ public:
     explicit TFrmQryBrowser(QWidget* parent = nullptr, QObject* inspeccionada = nullptr);
     ~TFrmQryBrowser() override;
 
-    // A console offering the window's connections, shown modally and freed; with a statement it
-    // is run at once.
-    static int Mostrar(QWidget* ventana, const QString& sql = {});
+    // A console offering the connections of the window it inspects (`ventana`), shown modally
+    // over `padre` (the window that opens it) and freed; with a statement it is run at once.
+    static int Mostrar(QWidget* padre, QWidget* ventana, const QString& sql = {});
 
     void AsignarConecciones(const QList<TConeccionConsola>& conecciones);
     // Chooses the listed connection at that position.

@@ -674,16 +674,34 @@ void TGrid::OrdenarPor(const QList<std::pair<QString, Qt::SortOrder>>& claves)
 
 void TGrid::SetFiltro(std::function<bool(int)> filtro, const QString& descripcion)
 {
+    const int antes = FilaFuenteActual();
     m_modelo->SetFiltro(std::move(filtro), descripcion);
     if (Agrupado())
         m_arbol->expandAll();
+    SeguirAlFiltro(antes);
 }
 
 void TGrid::SetTextoFiltro(const QString& texto)
 {
+    const int antes = FilaFuenteActual();
     m_modelo->SetTextoFiltro(texto);
     if (Agrupado())
         m_arbol->expandAll();
+    SeguirAlFiltro(antes);
+}
+
+void TGrid::SeguirAlFiltro(int antes)
+{
+    // The row (or group) focused is still shown: it stays current.
+    if (!m_arbol->currentIndex().isValid()) {
+        // The row the filter hid is current no more, in the grid nor under the dataset's cursor
+        // (what a list does acts on the row it shows): the cursor's row when it is shown, else
+        // the first one shown, as a catalogue list after its search.
+        const bool delCursor = m_sincronizarCursor && SeleccionarFilaDelCursor();
+        if (!delCursor && !SeleccionarPrimeraFila() && antes >= 0)
+            emit FilaActualCambiada(-1);
+    }
+    emit FiltroAplicado();
 }
 
 namespace {
@@ -808,6 +826,14 @@ bool TGrid::SeleccionarFilaDelCursor()
 {
     TDataSet* ds = Dataset();
     return ds && ds->FilaActual() >= 0 && SeleccionarFilaFuente(ds->FilaActual());
+}
+
+bool TGrid::SeleccionarPrimeraFila()
+{
+    QModelIndex i = m_modelo->index(0, 0);
+    while (i.isValid() && m_modelo->EsGrupo(i))
+        i = m_modelo->index(0, 0, i);
+    return i.isValid() && SeleccionarFilaFuente(m_modelo->FilaFuente(i));
 }
 
 void TGrid::SetColumnaBusqueda(int columna)

@@ -63,6 +63,9 @@ public:
     bool MostrarPie() const { return m_mostrarPie; }
     // Sort keys by field name, the first deciding first.
     void OrdenarPor(const QList<std::pair<QString, Qt::SortOrder>>& claves);
+    // The grid's own filters (TModeloGrid). A focused row the filter hides is no longer current:
+    // the cursor's row takes its place when shown, else the first row shown; with none shown
+    // the grid has no current row and says so (FilaActualCambiada(-1)). FiltroAplicado follows.
     void SetFiltro(std::function<bool(int filaFuente)> filtro, const QString& descripcion = {});
     void SetTextoFiltro(const QString& texto);
 
@@ -103,6 +106,9 @@ public:
     bool SeleccionarFilaFuente(int filaFuente);
     // Selects the row under the dataset's cursor (after a Locate, an insert...).
     bool SeleccionarFilaDelCursor();
+    // Selects the first data row as the grid shows it (sorted, perhaps grouped); false when it
+    // shows none.
+    bool SeleccionarPrimeraFila();
     // Incremental search: the column (logical; -1 none: the first visible one is searched) and a
     // search from the current row. A header click chooses the column, which is then tinted; at
     // first it is the first sort key's column.
@@ -133,6 +139,8 @@ signals:
     // Enter or a double click on a data row (not while the dataset is being edited).
     void Activado(int filaFuente);
     void FilaActualCambiada(int filaFuente);
+    // A filter of the grid's own changed, and the current row with it.
+    void FiltroAplicado();
     void ColumnaBusquedaCambiada(int columna);
 
 protected:
@@ -145,6 +153,8 @@ private:
     void MostrarMenu(const QPoint& pos);
     void ActualizarDespuesDeVista();
     void AlCambiarFila(const QModelIndex& actual);
+    // After a filter: a shown row current in place of the focused one it hid (`antes`).
+    void SeguirAlFiltro(int antes);
 
     TArbolGrid* m_arbol = nullptr;
     TModeloGrid* m_modelo = nullptr;

@@ -225,12 +225,11 @@ void TFrmUDPIDQuery::MostrarMenu(const QPoint& punto)
     menu.exec(m_grid->Vista()->viewport()->mapToGlobal(punto));
 }
 
-bool TFrmUDPIDQuery::Consultar(const QString& programas, bool excluirEstaPC,
+bool TFrmUDPIDQuery::Consultar(QWidget* padre, const QString& programas, bool excluirEstaPC,
                                TUDPQueryResponse& respuesta, const QString& columna)
 {
     respuesta = TUDPQueryResponse();
-    std::unique_ptr<TFrmUDPIDQuery> ventana(
-        TFrmBase::Crear<TFrmUDPIDQuery>(QApplication::activeWindow()));
+    std::unique_ptr<TFrmUDPIDQuery> ventana(TFrmBase::Crear<TFrmUDPIDQuery>(padre));
     ventana->AsignarProgramas(programas);
     ventana->AsignarExcluirEstaPC(excluirEstaPC);
     if (!ventana->AbrirPuerto())

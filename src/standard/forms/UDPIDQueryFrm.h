@@ -18,9 +18,10 @@ public:
     explicit TFrmUDPIDQuery(QWidget* owner = nullptr);
     ~TFrmUDPIDQuery() override;
 
-    // Asks the network and shows the answers modally. With a column name the choice returns
-    // that column of the chosen answer. False when nothing was chosen.
-    static bool Consultar(const QString& programas, bool excluirEstaPC,
+    // Asks the network and shows the answers modally over `padre` (the window that asks). With a
+    // column name the choice returns that column of the chosen answer. False when nothing was
+    // chosen.
+    static bool Consultar(QWidget* padre, const QString& programas, bool excluirEstaPC,
                           TUDPQueryResponse& respuesta, const QString& columna = {});
 
     void AsignarProgramas(const QString& programas);

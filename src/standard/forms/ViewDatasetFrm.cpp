@@ -322,7 +322,7 @@ QString TFrmViewDataset::TipoDeColumna() const
 
 void TFrmViewDataset::AbrirEnQueryBrowser()
 {
-    TFrmQryBrowser::Mostrar(qobject_cast<QWidget*>(m_forma.data()), m_memSQL->toPlainText());
+    TFrmQryBrowser::Mostrar(this, qobject_cast<QWidget*>(m_forma.data()), m_memSQL->toPlainText());
 }
 
 void TFrmViewDataset::GuardarSQL()

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -245,6 +246,115 @@ TEST_F(VentanasSelectoresTest, ListaDeCancionesParaInsertarFiltraPorCategoria)
         EXPECT_EQ(titulos(), c.canciones) << c.categoria;
     }
     CapturarSiSePide(w.get(), QStringLiteral("lista_canciones_insertar"));
+}
+
+// A song the chooser's filters hide is not the one chosen. "Categoría:" hiding the focused song
+// makes the first song shown current: Aceptar, Enter, "Escuchar" and the history act on it. A
+// category without songs leaves none: Aceptar chooses nothing, "Escuchar" is disabled and the
+// history is empty. "Filtro:" reads the songs again under the category shown.
+TEST_F(VentanasSelectoresTest, ListaDeCancionesNoEligeUnaCancionQueNoMuestra)
+{
+    const int rock = Categoria(QStringLiteral("Rock"));
+    const int pop = Categoria(QStringLiteral("Pop"));
+    Categoria(QStringLiteral("Baladas"));
+    const int artista = Artista(QStringLiteral("Ana"));
+    const int luna = Cancion(QStringLiteral("Luna"), {rock});
+    const int sol = Cancion(QStringLiteral("Sol"), {rock, pop});
+    const int mar = Cancion(QStringLiteral("Mar"), {pop});
+    for (int c : {luna, sol, mar})
+        AsignarArtista(c, artista);
+    Sql(FilaProgramacion(hoy, 9, 100, mar, QStringLiteral("Mar"), QStringLiteral("Mar")));
+
+    auto w = Crear<TfrmListaCanciones>();
+    w->MostrarFiltro(true);
+    w->AsignarCondicionEvento(QStringLiteral("ai.ID_Artista = %1").arg(artista));
+    w->AsignarTextoEvento(QStringLiteral("Ana"));
+    w->AsignarCancionActual(luna);
+    w->AsignarFecha(hoy);
+    Mostrar(w.get());
+    TListaDatos* lista = w->Lista();
+    TTSMZQuery* q = lista->Consulta();
+    QAction* escuchar = w->findChild<QAction*>(QStringLiteral("actEscuchar"));
+    ASSERT_NE(escuchar, nullptr);
+    const auto enfocada = [&]() -> int {
+        const int fila = lista->Grid()->FilaFuenteActual();
+        return fila < 0 ? -1 : q->ValorEnFila(fila, q->FieldIndex(QStringLiteral("ID"))).toInt();
+    };
+    const auto categoria = [&](const QString& nombre) {
+        w->cmbCategoria()->setCurrentText(nombre);
+        emit w->cmbCategoria()->activated(w->cmbCategoria()->currentIndex());
+    };
+    const auto historia = [&] {
+        return w->Historia()->qryHistoria()->Active() ? w->Historia()->Historia().IDCancion() : -1;
+    };
+    ASSERT_EQ(lista->NumeroDeFilas(), 3);
+    ASSERT_TRUE(lista->Localizar(luna));
+    ASSERT_TRUE(EsperarHasta([&] { return historia() == luna; }));
+
+    const struct
+    {
+        const char* categoria;
+        QList<int> mostradas;
+    } casos[] = {
+        {"Rock", {luna, sol}}, // the focused song stays
+        {"Pop", {sol, mar}},   // Luna hidden: the first song shown
+        {"Baladas", {}},       // none shown
+        {"Pop", {sol, mar}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.categoria);
+        const int antes = enfocada();
+        categoria(QString::fromLatin1(c.categoria));
+        EXPECT_EQ(lista->NumeroDeFilas(), c.mostradas.size());
+        const int actual = lista->IDActual();
+        if (c.mostradas.isEmpty()) {
+            EXPECT_FALSE(lista->FilaActual());
+            EXPECT_EQ(actual, -1);
+        } else if (c.mostradas.contains(antes)) {
+            EXPECT_EQ(actual, antes);
+        } else {
+            // The first song as the list shows it.
+            const QModelIndex primera = lista->Grid()->Modelo()->index(0, 0);
+            EXPECT_EQ(actual, q->ValorEnFila(lista->Grid()->Modelo()->FilaFuente(primera),
+                                             q->FieldIndex(QStringLiteral("ID")))
+                                  .toInt());
+        }
+        EXPECT_TRUE(actual == -1 || c.mostradas.contains(actual)) << actual;
+        EXPECT_EQ(enfocada(), actual);
+        EXPECT_EQ(escuchar->isEnabled(), actual != -1);
+        EXPECT_EQ(lista->Texto(QStringLiteral("Clave")).isEmpty(), actual == -1);
+        EXPECT_EQ(historia(), actual);
+    }
+
+    // The picture shows the songs of Pop, one of them focused.
+    const QStringList filas = FilasMostradas(lista->Grid()->Vista(), {QStringLiteral("Título")});
+    EXPECT_EQ(QSet<QString>(filas.begin(), filas.end()),
+              (QSet<QString>{QStringLiteral("Sol"), QStringLiteral("Mar")}));
+    CapturarSiSePide(w.get(), QStringLiteral("lista_canciones_categoria_oculta"));
+
+    // "Filtro:" reads the songs again ("Todas" now); the category still hides Luna.
+    ASSERT_TRUE(lista->Localizar(mar));
+    ASSERT_EQ(w->cmbFiltro()->currentIndex(), 1);
+    w->cmbFiltro()->setCurrentIndex(0);
+    emit w->cmbFiltro()->activated(0);
+    EXPECT_EQ(lista->NumeroDeFilas(), 2);
+    EXPECT_NE(lista->IDActual(), luna);
+    EXPECT_EQ(enfocada(), lista->IDActual());
+    EXPECT_EQ(historia(), lista->IDActual());
+
+    // With no song shown Aceptar chooses nothing and the chooser stays.
+    categoria(QStringLiteral("Baladas"));
+    Clic(w.get(), QStringLiteral("btnAceptar"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->Resultado().ID, 0);
+
+    // Enter chooses the song shown.
+    categoria(QStringLiteral("Pop"));
+    const int elegida = lista->IDActual();
+    ASSERT_TRUE(elegida == sol || elegida == mar) << elegida;
+    QTest::keyClick(lista->Grid()->Vista(), Qt::Key_Return);
+    EXPECT_EQ(w->result(), int(mrOk));
+    EXPECT_EQ(w->Resultado().ID, elegida);
 }
 
 // The song list opens with its columns sized to the songs within the window: at the size the

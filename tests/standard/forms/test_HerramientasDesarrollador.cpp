@@ -526,4 +526,60 @@ TEST_F(HerramientasDesarrolladorTest, MenuYConsolaCentradosEnLaPantalla)
     EXPECT_TRUE(consolaVista);
 }
 
+// The console opens over the menu that opens it, whichever window the system still has active: on
+// a busy computer the inspected window may stay the active one a while after the menu shows.
+TEST_F(HerramientasDesarrolladorTest, LaConsolaSeAbreSobreElMenuQueLaAbre)
+{
+    SetDebugMode(true);
+    Mostrar(forma.get());
+    QWidget* menuAbierto = nullptr;
+    QWidget* padre = nullptr;
+    AbrirMenu([&](TFrmDebug* menu) {
+        menuAbierto = menu;
+        QApplication::setActiveWindow(forma.get());
+        ASSERT_EQ(QApplication::activeWindow(), forma.get());
+        ConModal(
+            [&] {
+                Clic(menu, QStringLiteral("btnQueryBrowser"));
+                return 0;
+            },
+            [&](QWidget* consola) {
+                EXPECT_NE(qobject_cast<TFrmQryBrowser*>(consola), nullptr);
+                padre = consola->parentWidget();
+                consola->close();
+            });
+        Clic(menu, QStringLiteral("btnCancelar"));
+    });
+    ASSERT_NE(menuAbierto, nullptr);
+    EXPECT_EQ(padre, menuAbierto);
+}
+
+// The menu of a hosted window (the main window's working area) opens over the window that hosts
+// it, whichever window is the active one.
+TEST_F(HerramientasDesarrolladorTest, ElMenuDeUnaVentanaIncrustadaSeAbreSobreSuAnfitrion)
+{
+    SetDebugMode(true);
+    QWidget anfitrion;
+    anfitrion.resize(500, 400);
+    Mostrar(&anfitrion);
+    QPointer<TfrmInspeccionada> incrustada =
+        TFrmBase::MostrarIncrustada<TfrmInspeccionada>(&anfitrion);
+    ASSERT_TRUE(incrustada);
+    ASSERT_FALSE(incrustada->isWindow());
+    Mostrar(forma.get());
+    ASSERT_EQ(QApplication::activeWindow(), forma.get());
+    QWidget* padre = nullptr;
+    ConModal(
+        [&] {
+            incrustada->MostrarMenuDesarrollador();
+            return 0;
+        },
+        [&](QWidget* menu) {
+            padre = menu->parentWidget();
+            Clic(menu, QStringLiteral("btnCancelar"));
+        });
+    EXPECT_EQ(padre, &anfitrion);
+    TFrmBase::CerrarIncrustada();
+}
+
 #include "test_HerramientasDesarrollador.moc"

@@ -321,3 +321,97 @@ TEST_F(ListaDatosTest, LasAccionesRechazadasSeDesactivanSinMoverLosBotones)
     EXPECT_TRUE(boton("Enviar")->isVisible());
     EXPECT_FALSE(boton("Enviar")->isEnabled());
 }
+
+// A row the list's filter hides is no row. The focused row hidden, the row under the cursor or
+// else the first one shown becomes current, and whatever acts on the current row (an action, a
+// double click or Enter, the detail) acts on the one shown; every row hidden, the list has no
+// current row and its actions on a row are disabled. A refresh that hides the current row moves
+// to the first one shown; a hidden row cannot be located.
+TEST_F(ListaDatosTest, UnaFilaQueElFiltroOcultaNoEsLaFilaActual)
+{
+    TListaDatos* maestro = ventana->maestro;
+    TTSMZQuery* q = maestro->Consulta();
+    QList<int> editadas;
+    QAction* editar = maestro->AgregarAccion(
+        ventana.get(), QStringLiteral("actEditar"), QStringLiteral("Editar"),
+        [&] { editadas << maestro->IDActual(); }, [maestro] { return maestro->FilaActual(); });
+    QObject::connect(maestro, &TListaDatos::Activada, editar, &QAction::trigger);
+    int cambios = 0;
+    QObject::connect(maestro, &TListaDatos::FilaCambiada, [&] { ++cambios; });
+    const auto filtrar = [&](std::function<bool(int id, const QString& nombre)> pasa) {
+        if (!pasa) {
+            maestro->Grid()->SetFiltro({});
+            return;
+        }
+        maestro->Grid()->SetFiltro([q, pasa](int fila) {
+            return pasa(q->ValorEnFila(fila, q->FieldIndex(QStringLiteral("ID"))).toInt(),
+                        q->ValorEnFila(fila, q->FieldIndex(QStringLiteral("Nombre"))).toString());
+        });
+    };
+    const auto idEnfocado = [&]() -> int {
+        const int fila = maestro->Grid()->FilaFuenteActual();
+        return fila < 0 ? -1 : q->ValorEnFila(fila, q->FieldIndex(QStringLiteral("ID"))).toInt();
+    };
+    const auto mostrada = [](int id, const QString& nombre) {
+        return id % 10 == 0 && nombre != QStringLiteral("Oculta");
+    };
+    ASSERT_TRUE(maestro->Localizar(5));
+    maestro->Grid()->Vista()->setFocus();
+
+    struct TPaso
+    {
+        const char* filtro;
+        std::function<bool(int, const QString&)> pasa;
+        int actual; // -1: none
+        int filas;
+        QStringList titulos;
+    };
+    const TPaso pasos[] = {
+        {"1 a 10: the focused row stays",
+         [](int id, const QString&) { return id <= 10; },
+         5,
+         10,
+         {"C5-1", "C5-2"}},
+        {"tens: the focused row hidden, the first shown", mostrada, 10, 20, {"C10-1"}},
+        {"none: no current row", [](int, const QString&) { return false; }, -1, 0, {}},
+        {"none again", [](int, const QString&) { return false; }, -1, 0, {}},
+        {"no filter: the row under the cursor", {}, 10, 200, {"C10-1"}},
+        {"tens again", mostrada, 10, 20, {"C10-1"}},
+    };
+    for (const TPaso& p : pasos) {
+        SCOPED_TRACE(p.filtro);
+        const int antes = cambios;
+        const int anterior = maestro->IDActual();
+        filtrar(p.pasa);
+        EXPECT_EQ(maestro->NumeroDeFilas(), p.filas);
+        EXPECT_EQ(maestro->FilaActual(), p.actual != -1);
+        EXPECT_EQ(maestro->IDActual(), p.actual);
+        EXPECT_EQ(idEnfocado(), p.actual);
+        EXPECT_EQ(maestro->Texto(QStringLiteral("Nombre")),
+                  p.actual == -1 ? QString() : QStringLiteral("Categoría %1").arg(p.actual));
+        EXPECT_EQ(maestro->Valor(QStringLiteral("ID")).isValid(), p.actual != -1);
+        EXPECT_EQ(editar->isEnabled(), p.actual != -1);
+        // The detail follows the row shown (told whenever the current row changed).
+        EXPECT_EQ(cambios > antes, p.actual != anterior);
+        EXPECT_EQ(ventana->Titulos(), p.titulos);
+        // Enter acts on the row shown, or on none.
+        editadas.clear();
+        QTest::keyClick(maestro->Grid()->Vista(), Qt::Key_Return);
+        EXPECT_EQ(editadas, p.actual == -1 ? QList<int>{} : QList<int>{p.actual});
+    }
+
+    // A row the filter hides is not located; the current row stays.
+    EXPECT_FALSE(maestro->Localizar(5));
+    EXPECT_EQ(maestro->IDActual(), 10);
+    EXPECT_EQ(idEnfocado(), 10);
+    ASSERT_TRUE(maestro->Localizar(30));
+    EXPECT_EQ(idEnfocado(), 30);
+
+    // Read again with the current row now hidden: the first one shown.
+    Sql("UPDATE Categorias SET Nombre = 'Oculta' WHERE ID IN (10, 30)");
+    maestro->Refrescar();
+    EXPECT_EQ(maestro->NumeroDeFilas(), 18);
+    EXPECT_EQ(maestro->IDActual(), 20);
+    EXPECT_EQ(idEnfocado(), 20);
+    EXPECT_TRUE(editar->isEnabled());
+}

@@ -5,9 +5,11 @@
 #include "tsmDebugUtils.h"
 #include "tsmUtilsProgress.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -83,4 +85,56 @@ TEST(PruebasVentanas, LaSiguientePruebaEmpiezaLimpia)
     EXPECT_FALSE(dejada->isVisible());
     EXPECT_EQ(ProgressActual(), nullptr);
     EXPECT_FALSE(IsDebugMode());
+}
+
+// ConModal and ConModales wait for the modal window the action opens, not for the one already
+// active when they start (the window whose step runs them, which a busy computer may keep active a
+// while before the new one shows). The action here lets the kit look at the windows many times
+// before it opens its own, as such a computer would.
+TEST(PruebasVentanas, LaVentanaModalEsperadaEsLaQueAbreLaAccion)
+{
+    using TAccion = std::function<void(QWidget*)>;
+    const struct
+    {
+        const char* kit;
+        std::function<void(const std::function<void()>&, const TAccion&)> esperar;
+    } casos[] = {
+        {"ConModal",
+         [](const std::function<void()>& abrir, const TAccion& accion) {
+             ConModal(
+                 [&] {
+                     abrir();
+                     return 0;
+                 },
+                 accion, 3000);
+         }},
+        {"ConModales",
+         [](const std::function<void()>& abrir, const TAccion& accion) {
+             ConModales(abrir, {{QStringLiteral("QInputDialog"), accion}}, 3000);
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.kit);
+        QDialog exterior;
+        exterior.setObjectName(QStringLiteral("dlgExterior"));
+        QInputDialog interior;
+        interior.setObjectName(QStringLiteral("dlgInterior"));
+        QStringList atendidas;
+        const auto abrir = [&] {
+            // The kit looks every few milliseconds: by the end of this wait it has seen the
+            // outer window a score of times (or taken it, which ends the wait).
+            EsperarHasta([&] { return !atendidas.isEmpty(); }, 100);
+            interior.exec();
+        };
+        const TAccion accion = [&](QWidget* w) {
+            atendidas << w->objectName();
+            static_cast<QDialog*>(w)->reject();
+        };
+        ConModal([&] { return exterior.exec(); },
+                 [&](QWidget* w) {
+                     c.esperar(abrir, accion);
+                     static_cast<QDialog*>(w)->reject();
+                 });
+        EXPECT_EQ(atendidas, QStringList{QStringLiteral("dlgInterior")});
+    }
 }

@@ -117,7 +117,8 @@ TEST_F(FrmUDPIDQueryTest, ConsultarDevuelveLaRespuestaAlAceptar)
     });
     temporizador->start(10);
     TUDPQueryResponse r;
-    ASSERT_TRUE(TFrmUDPIDQuery::Consultar(QStringLiteral("ZEL"), false, r, QStringLiteral("BD")));
+    ASSERT_TRUE(
+        TFrmUDPIDQuery::Consultar(nullptr, QStringLiteral("ZEL"), false, r, QStringLiteral("BD")));
     EXPECT_EQ(r.Puerto, base);
     EXPECT_EQ(r.Programa, QStringLiteral("ZEL"));
     EXPECT_EQ(r.Seleccion, r.BD);
@@ -129,7 +130,7 @@ TEST_F(FrmUDPIDQueryTest, SinPuertoParaRespuestasAvisaYNoDevuelveNada)
     ASSERT_TRUE(ocupado.bind(QHostAddress::AnyIPv4, quint16(base + 1)));
     TUDPQueryResponse r;
     r.IP = QStringLiteral("previo");
-    EXPECT_FALSE(TFrmUDPIDQuery::Consultar({}, true, r));
+    EXPECT_FALSE(TFrmUDPIDQuery::Consultar(nullptr, {}, true, r));
     ASSERT_EQ(Guion().mensajes.size(), 1u);
     EXPECT_EQ(Guion().mensajes[0].texto,
               QStringLiteral("No fué posible abrir un puerto para obtener las respuestas."));
