@@ -1,6 +1,7 @@
 #include "ConfiguracionFrm.h"
 
 #include "ControlesVentana.h"
+#include "EstructuraBDZel.h"
 #include "ZELGuia.h"
 #include "tsmDialogos.h"
 #include "tsmFechas.h"
@@ -122,6 +123,7 @@ QLineEdit* TFrmConfiguracion::Texto(const QString& nombre, const QString& campo)
 {
     auto* e = new QLineEdit(this);
     e->setObjectName(nombre);
+    LimitarAColumna(e, LargoDeColumnaZel(QStringLiteral("configuracion"), campo));
     m_textos.insert(campo, e);
     return e;
 }
@@ -140,6 +142,7 @@ QPlainTextEdit* TFrmConfiguracion::Memo(const QString& nombre, const QString& ca
     auto* m = new QPlainTextEdit(this);
     m->setObjectName(nombre);
     m->setTabChangesFocus(true);
+    LimitarAColumna(m, BytesDeColumnaZel(QStringLiteral("configuracion"), campo));
     new TResaltadorComandos(m->document(), conjunto);
     m_memos.insert(campo, m);
     connect(m, &QPlainTextEdit::textChanged, this,
@@ -192,7 +195,7 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
         connect(b, &QToolButton::clicked, this, [this, e] {
             const QString c = m_flujo->ElegirCarpeta(e->text());
             if (!c.isEmpty())
-                e->setText(c);
+                PonerTextoElegido(e, c, Dialogos());
         });
         return b;
     };
@@ -381,13 +384,16 @@ void TFrmConfiguracion::InsertarTexto(const QString& elemento)
         QString t = e->text();
         int cursor = e->cursorPosition();
         ::InsertarTexto(t, cursor, elemento);
-        e->setText(t);
+        // A placeholder that does not fit whole is not inserted (the field would keep a part).
+        if (!PonerTextoElegido(e, t, Dialogos()))
+            return;
         e->setCursorPosition(cursor);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(m_ultimoEditor)) {
         QString t = m->toPlainText();
         int cursor = m->textCursor().position();
         ::InsertarTexto(t, cursor, elemento);
-        m->setPlainText(t);
+        if (!PonerTextoElegido(m, t, Dialogos()))
+            return;
         QTextCursor c = m->textCursor();
         c.setPosition(std::min(cursor, int(m->toPlainText().size())));
         m->setTextCursor(c);
