@@ -727,6 +727,7 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuiasNoTomaMasDeLoQueGuardaCadaC
                                                                  .toString());
     EXPECT_EQ(Mensajes(), QStringList({"El campo \"Ruta donde se graban las guías\" admite hasta "
                                        "255 caracteres y el texto tiene 300. No se cambió."}));
+    CapturarSiSePide(w.get(), "configuracion_guias_limites.png");
     Clic(w.get(), "btnCancelar");
 }
 
