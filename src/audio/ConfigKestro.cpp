@@ -1,6 +1,7 @@
 #include "ConfigKestro.h"
 
 #include "BaseVariables.h"
+#include "EstructuraBDZel.h"
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -79,6 +80,34 @@ TValoresConfigKestro TFlujoConfigKestro::ValoresAGuardar() const
     return v;
 }
 
+QStringList TFlujoConfigKestro::RazonesNoGuardables(const TValoresConfigKestro& v)
+{
+    const auto largo = [](const char* columna) {
+        return LargoDeColumnaZel(QStringLiteral("ConfigZELKestro"), QLatin1String(columna));
+    };
+    QStringList r;
+    for (const QString& razon :
+         {RazonTextoNoCabe(QStringLiteral("PC Principal"), v.Computadora,
+                           largo("ENVIARCOMPUTADORA")),
+          RazonTextoNoCabe(QStringLiteral("PC Respaldo"), v.Respaldo, largo("ENVIARRESPALDO")),
+          RazonTextoNoCabe(QStringLiteral("Carpeta"), v.Carpeta7Zip, largo("ENVIARCARPETA7ZIP")),
+          RazonTextoNoGuardable(QStringLiteral("Pestañas de kestro"), v.Tabs.join(u',')),
+          RazonTextoNoCabeEnBytes(QStringLiteral("Pestañas de kestro"), v.Tabs.join(u','),
+                                  largo("TABSKESTRO"))})
+        if (!razon.isEmpty())
+            r << razon;
+    return r;
+}
+
+bool TFlujoConfigKestro::Validar(QStringList& errores)
+{
+    const QStringList r = RazonesNoGuardables(Editores);
+    // Shown as written: the fields keep their capitals.
+    for (const QString& razon : r)
+        errores << QStringLiteral("\\*- ") + razon;
+    return r.isEmpty();
+}
+
 void TFlujoConfigKestro::AntesDeAceptar(bool& permitir)
 {
     Guardar(ValoresAGuardar());
@@ -87,6 +116,8 @@ void TFlujoConfigKestro::AntesDeAceptar(bool& permitir)
 
 void TFlujoConfigKestro::Guardar(const TValoresConfigKestro& v) const
 {
+    if (const QStringList razones = RazonesNoGuardables(v); !razones.isEmpty())
+        throw Exception(razones.join(u'\n'));
     const auto numero = [](const std::optional<int>& n) {
         return n ? QString::number(*n) : QStringLiteral("NULL");
     };

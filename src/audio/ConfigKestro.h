@@ -54,10 +54,17 @@ public:
     // (also NULL, or a version the program does not speak): what another computer stored while
     // the dialog was open stays.
     TValoresConfigKestro ValoresAGuardar() const;
+    // What the editors hold must be stored whole: a computer name or a folder longer than its
+    // column, or with characters the tables cannot keep, is refused naming the field and its
+    // limit (a folder chosen or a computer found arrives whole).
+    bool Validar(QStringList& errores) override;
+    // The reasons the values cannot be stored whole; empty when they can.
+    static QStringList RazonesNoGuardables(const TValoresConfigKestro& valores);
     // OK saves (Guardar).
     void AntesDeAceptar(bool& permitir) override;
     // One UPDATE of the row (texts through TextoSQL; both databases "Kestro", both folders
-    // "Audio"), then the values handed to the process-wide settings.
+    // "Audio"), then the values handed to the process-wide settings. Values that cannot be
+    // stored whole raise with the reasons, and nothing is written nor handed.
     void Guardar(const TValoresConfigKestro& valores) const;
 
     // The tabs of the playout catalogue on `computadora` ("SELECT DISTINCT tabkestro ..."), read

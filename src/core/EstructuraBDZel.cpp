@@ -613,6 +613,15 @@ int LargoDeColumnaZel(const QString& tabla, const QString& columna)
     return largo;
 }
 
+int BytesDeColumnaZel(const QString& tabla, const QString& columna)
+{
+    const int bytes = BytesDeTipoTexto(TipoDeColumnaZel(tabla, columna));
+    if (bytes <= 0)
+        throw EAssertionFailed(
+            QStringLiteral("La columna %1.%2 no es TEXT ni BLOB").arg(tabla, columna));
+    return bytes;
+}
+
 // ---- Catalogue
 // -----------------------------------------------------------------------------------
 

@@ -91,6 +91,10 @@ TRangoNumerico RangoDeColumnaZel(const QString& tabla, const QString& columna);
 // that column takes no longer text. Raises EAssertionFailed for a table or column the schema
 // does not define as a text.
 int LargoDeColumnaZel(const QString& tabla, const QString& columna);
+// The bytes a TEXT or BLOB column of a broadcaster table holds (the text in UTF-8): a memo of
+// that column takes no more. Raises EAssertionFailed for a table or column the schema does not
+// define as one.
+int BytesDeColumnaZel(const QString& tabla, const QString& columna);
 
 // Column name of a scheduling flag of `audio`: weekday 0 (Monday) to 6, hour 0 to 23.
 QString NombreCampoProgramar(int dia, int hora);

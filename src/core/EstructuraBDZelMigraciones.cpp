@@ -1,6 +1,7 @@
 // One-time migrations that bring databases of older versions to the present schema.
 #include "EstructuraBDZelComun.h"
 
+#include "EstructuraBDZel.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
 #include "tsmContextoTrabajo.h"
@@ -95,6 +96,12 @@ void Accion(TZConnection& c, TTipoAccion tipo, int id, const QString& descripcio
                                 gTipoEnCurso = tipo;
                                 gAccionEnCurso = id;
                                 salida.clear();
+                                // An action carries the rows of an older schema into the
+                                // program's tables: nothing in it is typed now, and it converts
+                                // what a column cannot hold as the synchronisation of the tables
+                                // (ALTER TABLE on the same session) does, rather than leave the
+                                // broadcaster unable to open.
+                                const TEscrituraLaxa laxa(con);
                                 proc(*con, res, salida);
                             });
     } catch (const std::exception& e) {
@@ -504,7 +511,10 @@ void ActualizarDefinicionesDeReglas(TZConnection& c, QString&, QString&)
                               "CampoParametro3 IS NULL")
                    .arg(nuevo)
                    .arg(TextoSQL(campo1), TextoSQL(valor1), TextoSQL(campo2), TextoSQL(valor2),
-                        TextoSQL(TiempoSQLDeSegundos(segundos)), TextoSQL(texto),
+                        TextoSQL(TiempoSQLDeSegundos(segundos)),
+                        // The description names the values; a long one is shown shortened.
+                        TextoSQL(texto, LargoDeColumnaZel(QStringLiteral("definicion_reglas"),
+                                                          QStringLiteral("texto"))),
                         f->FieldByName(QStringLiteral("ID")).AsVariant().toString()));
     }
 }

@@ -1,6 +1,7 @@
 #include "ArtistasZEL.h"
 
 #include "BaseVariables.h"
+#include "EstructuraBDZel.h"
 #include "RenombreCatalogo.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -10,6 +11,8 @@
 #include "tsmExcepciones.h"
 
 #include <QStringList>
+
+#include <vector>
 
 namespace {
 const QString kSeparador = QStringLiteral(" / ");
@@ -152,17 +155,49 @@ QString ReemplazarNombreEnTexto(const QString& interpretes, const QString& viejo
     return resultado.join(kSeparador);
 }
 
+namespace {
+// The song's performer text with the name replaced; `razon` says why its column cannot keep it
+// whole (empty when it can).
+QString InterpretesReemplazados(TZConnection* coneccion, int idAudio, const QString& viejo,
+                                const QString& nuevo, QString& razon)
+{
+    auto q = AbrirQry(coneccion, QStringLiteral("SELECT Clave, InterpreteAMostrar FROM Audio "
+                                                "WHERE ID = ") +
+                                     QString::number(idAudio));
+    const QString actual = q->Fields(1).AsString();
+    const QString texto = ReemplazarNombreEnTexto(actual, viejo, nuevo);
+    razon.clear();
+    if (texto != actual)
+        if (const QString r = RazonTextoNoCabe(
+                QStringLiteral("Intérprete a mostrar"), texto,
+                LargoDeColumnaZel(QStringLiteral("audio"), QStringLiteral("InterpreteAMostrar")));
+            !r.isEmpty())
+            razon = QStringLiteral("Canción ") + q->Fields(0).AsString() + QStringLiteral(": ") + r;
+    return texto;
+}
+
+void EscribirInterpretes(TZConnection* coneccion, int idAudio, const QString& texto)
+{
+    EjecutarSQL(coneccion, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = ") +
+                               TextoSQL(texto) + QStringLiteral(" WHERE ID = ") +
+                               QString::number(idAudio));
+}
+
+[[noreturn]] void NoCabenInterpretes(const QStringList& razones)
+{
+    throw Exception(razones.join(u'\n') +
+                    QStringLiteral("\nNo se cambió el intérprete a mostrar de ninguna canción."));
+}
+} // namespace
+
 void ReemplazarNombreEnCancion(TZConnection* coneccion, int idAudio, const QString& viejo,
                                const QString& nuevo)
 {
-    const QString actual =
-        ObtenerValorSQL(coneccion,
-                        QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = ") +
-                            QString::number(idAudio))
-            .toString();
-    EjecutarSQL(coneccion, QStringLiteral("UPDATE Audio SET InterpreteAMostrar = ") +
-                               TextoSQL(ReemplazarNombreEnTexto(actual, viejo, nuevo)) +
-                               QStringLiteral(" WHERE ID = ") + QString::number(idAudio));
+    QString razon;
+    const QString texto = InterpretesReemplazados(coneccion, idAudio, viejo, nuevo, razon);
+    if (!razon.isEmpty())
+        NoCabenInterpretes({razon});
+    EscribirInterpretes(coneccion, idAudio, texto);
 }
 
 void ReemplazarNombreDeArtistaEnCanciones(TZConnection* coneccion, int idArtista,
@@ -174,8 +209,21 @@ void ReemplazarNombreDeArtistaEnCanciones(TZConnection* coneccion, int idArtista
                           QString::number(idArtista));
     TNivelTrabajo nivel(contexto, q->RecordCount(),
                         QStringLiteral("Reemplazando nombre de artista en canciones"));
+    // Every text first: one that its column cannot keep whole stops the change before any song
+    // is written.
+    std::vector<std::pair<int, QString>> textos;
+    QStringList razones;
     for (; !q->Eof(); q->Next()) {
-        ReemplazarNombreEnCancion(coneccion, q->Fields(0).AsInteger(), viejo, nuevo);
+        QString razon;
+        const int id = q->Fields(0).AsInteger();
+        textos.emplace_back(id, InterpretesReemplazados(coneccion, id, viejo, nuevo, razon));
+        if (!razon.isEmpty())
+            razones << razon;
+    }
+    if (!razones.isEmpty())
+        NoCabenInterpretes(razones);
+    for (const auto& [id, texto] : textos) {
+        EscribirInterpretes(coneccion, id, texto);
         nivel.Avanzar();
     }
 }
@@ -189,13 +237,24 @@ void ReasignarArtista(TZConnection* coneccion, int idAudio, int origen, int rol,
     if (rol > 0)
         sql += QStringLiteral(" AND ID_RolArtista = ") + QString::number(rol);
     auto filas = AbrirQry(coneccion, sql);
+    // The performer text is worked out before any row moves: one its column cannot keep whole
+    // leaves the song as it was.
     bool interprete = false;
-    for (; !filas->Eof(); filas->Next()) {
+    for (; !filas->Eof(); filas->Next())
+        interprete = interprete || filas->Fields(1).AsInteger() == 1;
+    QString interpretes;
+    if (interprete) {
+        QString razon;
+        interpretes =
+            InterpretesReemplazados(coneccion, idAudio, NombreDeArtista(coneccion, origen),
+                                    NombreDeArtista(coneccion, destino), razon);
+        if (!razon.isEmpty())
+            NoCabenInterpretes({razon});
+    }
+    for (filas->First(); !filas->Eof(); filas->Next()) {
         const int id = filas->Fields(0).AsInteger();
         const int rolFila = filas->Fields(1).AsInteger();
         const bool separar = filas->Fields(2).AsInteger() == 1;
-        if (rolFila == 1)
-            interprete = true;
         auto otra = AbrirQry(coneccion, QStringLiteral("SELECT ID, UsarParaSeparacion FROM "
                                                        "AudioArtistas WHERE ID_Audio = %1 AND "
                                                        "ID_Artista = %2 AND ID_RolArtista = %3")
@@ -218,10 +277,8 @@ void ReasignarArtista(TZConnection* coneccion, int idAudio, int origen, int rol,
                                        QString::number(id));
         }
     }
-    if (interprete) {
-        ReemplazarNombreEnCancion(coneccion, idAudio, NombreDeArtista(coneccion, origen),
-                                  NombreDeArtista(coneccion, destino));
-    }
+    if (interprete)
+        EscribirInterpretes(coneccion, idAudio, interpretes);
 }
 
 QString SQLArtistas(int rol)

@@ -59,7 +59,8 @@ const TClaseRol& ClaseRol();
 // compared without regard to case, so a change of case only is kept.
 QString ReemplazarNombreEnTexto(const QString& interpretes, const QString& viejo,
                                 const QString& nuevo);
-// The same on a song's InterpreteAMostrar.
+// The same on a song's InterpreteAMostrar. A text longer than the column keeps raises Exception
+// naming the song, and nothing is written (as below, and in ReasignarArtista).
 void ReemplazarNombreEnCancion(TZConnection* coneccion, int idAudio, const QString& viejo,
                                const QString& nuevo);
 // After an artist was renamed: every song of the artist (progress in the context).

@@ -2,6 +2,7 @@
 
 #include "ArtistasZEL.h"
 #include "BaseVariables.h"
+#include "EstructuraBDZel.h"
 #include "RenombreCatalogo.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
@@ -409,9 +410,23 @@ void MoverCancionAPaquete(TZConnection* coneccion, int cancion, int paquete)
     BorrarPaquetesVacios(coneccion);
 }
 
+namespace {
+// A package's name is stored whole or not at all: one cut at the column's length would be
+// another name, and the same stored name could be made twice in a category.
+void RevisarNombreDePaquete(const QString& nombre)
+{
+    if (const QString r = RazonTextoNoCabe(
+            QStringLiteral("Nombre del paquete"), nombre,
+            LargoDeColumnaZel(QStringLiteral("Paquetes"), QStringLiteral("Nombre")));
+        !r.isEmpty())
+        throw Exception(r);
+}
+} // namespace
+
 int NuevoPaquete(TZConnection* coneccion, int categoria, const QString& nombre,
                  const QList<int>& canciones)
 {
+    RevisarNombreDePaquete(nombre);
     if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
                                      N(categoria) + QStringLiteral(" AND Nombre = ") +
                                      TextoSQL(nombre)))
@@ -436,6 +451,7 @@ void RenombrarPaquete(TZConnection* coneccion, int paquete, const QString& nombr
     const QString limpio = nombre.trimmed();
     if (limpio.isEmpty())
         throw Exception(QStringLiteral("No se ha especificado un nombre válido para el paquete."));
+    RevisarNombreDePaquete(limpio);
     const int categoria = ObtenerEnteroSQL(
         coneccion, QStringLiteral("SELECT ID_Categoria FROM Paquetes WHERE ID = ") + N(paquete));
     if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM Paquetes WHERE Nombre = ") +

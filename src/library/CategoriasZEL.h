@@ -108,11 +108,12 @@ void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& cancion
 // ---- Packages
 void MoverCancionAPaquete(TZConnection* coneccion, int cancion, int paquete);
 // A new package of the category with the songs; raises Exception when the category has one of
-// that name. Returns its ID.
+// that name, or when the name cannot be stored whole (longer than the column, or with characters
+// the tables cannot keep). Returns its ID.
 int NuevoPaquete(TZConnection* coneccion, int categoria, const QString& nombre,
                  const QList<int>& canciones);
 void AgregarAPaquete(TZConnection* coneccion, int paquete, const QList<int>& canciones);
-// Raises Exception when the name is empty or taken in the category.
+// Raises Exception when the name is empty, taken in the category, or cannot be stored whole.
 void RenombrarPaquete(TZConnection* coneccion, int paquete, const QString& nombre);
 void BorrarPaquete(TZConnection* coneccion, int paquete);
 // Takes the songs out of every package; packages left empty are deleted.

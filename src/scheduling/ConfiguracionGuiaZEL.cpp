@@ -1,5 +1,6 @@
 #include "ConfiguracionGuiaZEL.h"
 
+#include "EstructuraBDZel.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELGuia.h"
@@ -185,6 +186,20 @@ bool PrepararParaGuardar(TValoresConfiguracion& v, QStringList& razones)
         t.replace(finDeLinea, kCRLF);
         v[campo] = t;
     }
+    // Every value is stored whole or not at all: a format or a key cut at its column's length
+    // would make every later guide other than the one set.
+    for (const QString& campo : TConfiguracionAutomatizacion::ColumnasTexto()) {
+        const QString valor = v.value(campo).toString();
+        const QString etiqueta = TConfiguracionAutomatizacion::Etiqueta(campo);
+        const QString razon =
+            TConfiguracionAutomatizacion::Plantillas().contains(campo)
+                ? RazonTextoNoCabeEnBytes(etiqueta, valor,
+                                          BytesDeColumnaZel(QStringLiteral("configuracion"), campo))
+                : RazonTextoNoCabe(etiqueta, valor,
+                                   LargoDeColumnaZel(QStringLiteral("configuracion"), campo));
+        if (!razon.isEmpty())
+            razones << razon;
+    }
     return razones.isEmpty();
 }
 
@@ -199,6 +214,26 @@ const QStringList& TConfiguracionAutomatizacion::Plantillas()
         QStringLiteral("CharClave"),         QStringLiteral("CharDespuesHora"),
         QStringLiteral("CharFinalGuia"),     QStringLiteral("CharComerciales")};
     return r;
+}
+
+QString TConfiguracionAutomatizacion::Etiqueta(const QString& columna)
+{
+    static const QHash<QString, QString> etiquetas{
+        {QStringLiteral("RutaGuia"), QStringLiteral("Ruta donde se graban las guías")},
+        {QStringLiteral("RutaGuiaRespaldo"), QStringLiteral("Ruta para las guías de respaldo")},
+        {QStringLiteral("NombreArchivo"), QStringLiteral("Nombre del archivo")},
+        {QStringLiteral("Extension"), QStringLiteral("Extensión")},
+        {QStringLiteral("FormatoFecha"), QStringLiteral("Formato de las fechas")},
+        {QStringLiteral("FormatoHora"), QStringLiteral("Formato de las horas")},
+        {QStringLiteral("FormatoEntradas"), QStringLiteral("Formato de las presentaciones")},
+        {QStringLiteral("FormatoSalidas"), QStringLiteral("Formato de las despedidas")},
+        {QStringLiteral("CharPrincipioGuia"), QStringLiteral("Inicio de la guía")},
+        {QStringLiteral("CharAntesHora"), QStringLiteral("Antes de la hora")},
+        {QStringLiteral("CharClave"), QStringLiteral("En el evento")},
+        {QStringLiteral("CharDespuesHora"), QStringLiteral("Final de la hora")},
+        {QStringLiteral("CharFinalGuia"), QStringLiteral("Final de la guia")},
+        {QStringLiteral("CharComerciales"), QStringLiteral("@COMERCIALES")}};
+    return etiquetas.value(columna, columna);
 }
 
 QStringList TConfiguracionAutomatizacion::ColumnasTexto()

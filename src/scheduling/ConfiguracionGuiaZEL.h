@@ -56,7 +56,8 @@ void AplicarPreset(TValoresConfiguracion& v, int preset);
 
 // What "&Aceptar" stores: folders end with a separator, the extension loses a leading point,
 // templates end their lines with CR LF. `razones` gets why the values cannot be stored (a
-// placeholder that the file name does not allow).
+// placeholder that the file name does not allow; a value, as prepared, that its column cannot
+// keep whole, named by its field's label with the column's limit).
 bool PrepararParaGuardar(TValoresConfiguracion& v, QStringList& razones);
 
 // The row of `configuracion` and its storing; an empty table gets the row when it is stored.
@@ -68,6 +69,8 @@ public:
     static QStringList ColumnasTexto();
     static QStringList ColumnasBooleanas();
     static const QStringList& Plantillas();
+    // The label of a text column's field ("Formato de las presentaciones"), as messages name it.
+    static QString Etiqueta(const QString& columna);
 
     TValoresConfiguracion Cargar();
     // Stores the values (after PrepararParaGuardar) that were changed since they were read, and

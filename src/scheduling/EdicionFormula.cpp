@@ -364,6 +364,9 @@ int TEdicionFormula::LargoNombre()
 QString TEdicionFormula::RazonNombreLargo(const QString& nombre)
 {
     const QString n = nombre.trimmed();
+    // Stored with "?" it would be another name, and not the one looked up.
+    if (const QString r = RazonTextoNoGuardable(QStringLiteral("Nombre"), n); !r.isEmpty())
+        return r;
     if (n.size() <= kLargoNombreFormula)
         return {};
     return QStringLiteral("El nombre de la fórmula tiene %1 caracteres y caben %2.")

@@ -75,8 +75,8 @@ public:
 
     // Why the formula cannot be saved now (empty when it can).
     QStringList Validar() const;
-    // The reason given for a formula without a name, and for a name longer than is kept ("" when
-    // it fits).
+    // The reason given for a formula without a name, and for a name not kept whole: longer than
+    // its column, or with characters the tables cannot keep ("" when it fits).
     static QString MensajeSinNombre();
     static QString RazonNombreLargo(const QString& nombre);
     // The longest name kept.

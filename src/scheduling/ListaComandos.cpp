@@ -1,6 +1,7 @@
 #include "ListaComandos.h"
 
 #include "EstructuraBDZelComun.h"
+#include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
 
@@ -58,6 +59,11 @@ int LargoComandoEnProgramacion()
 namespace {
 QString RazonLargo(const QString& que, const QString& texto)
 {
+    // A character the tables cannot keep would reach the playout as "?".
+    if (const QString fuera = CaracteresNoGuardables(texto); !fuera.isEmpty())
+        return QStringLiteral("%1 \"%2\" tiene caracteres que la base de datos no puede guardar "
+                              "(%3); use sólo letras, números y signos comunes.")
+            .arg(que, texto, fuera);
     if (texto.size() <= LargoComandoEnProgramacion())
         return {};
     return QStringLiteral("%1 \"%2\" tiene %3 caracteres y en la programación caben %4.")

@@ -39,7 +39,8 @@ int LargoComandoEnProgramacion();
 // Refuses an empty command, or a command with a parameter type and an empty parameter, and a
 // command that with its parameter is longer than a schedule row keeps.
 bool ValidarComando(const QString& comando, const QString& parametro, QStringList& razones);
-// The refusal of a command, or of a free text, too long for the schedule ("" when it fits).
+// The refusal of a command, or of a free text, that a schedule row cannot keep whole: too long,
+// or with characters the tables cannot keep ("" when it fits).
 QString RazonComandoLargo(const QString& texto);
 QString RazonTextoLargo(const QString& texto);
 // A command chosen with its parameter text (empty when it takes none).

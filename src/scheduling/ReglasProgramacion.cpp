@@ -1,5 +1,6 @@
 #include "ReglasProgramacion.h"
 
+#include "EstructuraBDZel.h"
 #include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 
 QStringList ValidarLineaRegla(const TLineaRegla& l)
 {
@@ -277,9 +279,30 @@ void TEdicionRegla::Completar(TLineaRegla& l)
         throw Exception(razones.join(u'\n'));
     if (l.tipo == 2)
         l.quebrantable = false; // an artist separation is never breakable
+    const QString texto = DescripcionDeRegla(m_item.Coneccion(), l.tipo, l.campo1, l.valor1,
+                                             l.campo2, l.valor2, l.campo3, l.segundos);
+    // The line is stored whole or not at all: its description is composed from the names of the
+    // values chosen, which may be longer than the column keeps.
+    const auto largo = [](const char* columna) {
+        return LargoDeColumnaZel(QStringLiteral("definicion_reglas"), QLatin1String(columna));
+    };
+    QStringList noCaben;
+    for (const auto& [etiqueta, valor, columna] :
+         {std::tuple{QStringLiteral("Campo del parámetro 1"), l.campo1, "CampoParametro1"},
+          std::tuple{QStringLiteral("Parámetro 1"), l.valor1, "Parametro1"},
+          std::tuple{QStringLiteral("Campo del parámetro 2"), l.campo2, "CampoParametro2"},
+          std::tuple{QStringLiteral("Parámetro 2"), l.valor2, "Parametro2"},
+          std::tuple{QStringLiteral("Campo del parámetro 3"), l.campo3, "CampoParametro3"},
+          std::tuple{QStringLiteral("Restricción"), texto, "texto"}})
+        if (const QString r = RazonTextoNoCabe(etiqueta, valor, largo(columna)); !r.isEmpty())
+            noCaben << r;
+    if (!noCaben.isEmpty())
+        throw Exception(
+            noCaben.join(u'\n') +
+            QStringLiteral("\nLa restricción quedaría así: \"%1\". Elija otros valores.")
+                .arg(texto));
     l.id = --m_temporal;
-    l.texto = DescripcionDeRegla(m_item.Coneccion(), l.tipo, l.campo1, l.valor1, l.campo2, l.valor2,
-                                 l.campo3, l.segundos);
+    l.texto = texto;
 }
 
 void TEdicionRegla::AgregarLinea(TLineaRegla l)

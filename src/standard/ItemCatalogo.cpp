@@ -375,15 +375,27 @@ bool TEdicionItem::RevisarTextosGuardables(QStringList& errores) const
     bool valido = true;
     for (int i = 0; i < m_qry->FieldCount(); ++i) {
         const TDefinicionCampo& d = m_qry->FieldDef(i);
-        // Blobs keep any byte; only the text columns have the tables' character set.
-        if ((d.DataType != TFieldType::ftString && d.DataType != TFieldType::ftMemo) ||
+        if ((d.DataType != TFieldType::ftString && d.DataType != TFieldType::ftMemo &&
+             d.DataType != TFieldType::ftBlob) ||
             d.Kind != TFieldKind::fkData)
             continue;
         const TField f = m_qry->Fields(i);
-        if (f.IsNull())
+        // A blob's bytes as read fit it; a text put into it is measured as it will be stored.
+        if (f.IsNull() || (d.DataType == TFieldType::ftBlob &&
+                           f.AsVariant().metaType().id() != QMetaType::QString))
             continue;
-        if (const QString razon = RazonTextoNoGuardable(Etiqueta(d.Name), f.AsString());
-            !razon.isEmpty()) {
+        // What the column cannot keep whole is refused, never cut: a varchar counts characters,
+        // a TEXT or BLOB bytes; only blobs keep any character.
+        const QString texto = f.AsString();
+        const QString etiqueta = Etiqueta(d.Name);
+        QString razon;
+        if (d.DataType == TFieldType::ftString)
+            razon = RazonTextoNoCabe(etiqueta, texto, d.Size);
+        else if (d.DataType == TFieldType::ftMemo)
+            razon = RazonTextoNoGuardable(etiqueta, texto);
+        if (razon.isEmpty() && d.DataType != TFieldType::ftString)
+            razon = RazonTextoNoCabeEnBytes(etiqueta, texto, d.Size);
+        if (!razon.isEmpty()) {
             errores << razon;
             valido = false;
         }

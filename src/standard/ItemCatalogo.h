@@ -183,8 +183,10 @@ public:
     QString GetItemDescription() const;
 
     // Validation of the row as OK runs it; adds error lines and answers false when invalid.
-    // Besides the name, no text of the row may hold characters the tables cannot keep (emoji and
-    // the like, RazonTextoNoGuardable): each such column adds a line naming its caption.
+    // Besides the name, every text of the row must be stored whole: none may hold characters the
+    // tables cannot keep (emoji and the like, RazonTextoNoGuardable) nor pass what its column
+    // holds (RazonTextoNoCabe, RazonTextoNoCabeEnBytes): each such column adds a line naming its
+    // caption.
     bool Validate(QStringList& errores);
     // That check of the texts alone (for forms with their own validation).
     bool RevisarTextosGuardables(QStringList& errores) const;

@@ -195,6 +195,9 @@ TRangoNumerico RangoDeTipoNumerico(const QString& tipo);
 // The characters a text column type holds as the schema writes it ("varchar(30) default ''" is
 // 30, "char(3)" 3, "tinytext" 255, "text" 65535); 0 for any other type.
 int LargoDeTipoTexto(const QString& tipo);
+// The bytes a TEXT or BLOB column type holds ("tinytext" and "tinyblob" 255, "text" and "blob"
+// 65535, "mediumtext" and "mediumblob" 16777215); 0 for any other type.
+int BytesDeTipoTexto(const QString& tipo);
 // The text after the name of the column line `columna` (any case) of a table definition: its
 // type and modifiers; empty when the definition has no such column.
 QString DefinicionDeColumna(const TDBObjectDefinition& definicion, const QString& columna);

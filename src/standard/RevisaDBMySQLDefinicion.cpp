@@ -573,6 +573,18 @@ int LargoDeTipoTexto(const QString& tipo)
     return 0;
 }
 
+int BytesDeTipoTexto(const QString& tipo)
+{
+    const QString base = tipo.trimmed().section(u' ', 0, 0).toLower();
+    if (base == QLatin1String("tinytext") || base == QLatin1String("tinyblob"))
+        return 255;
+    if (base == QLatin1String("text") || base == QLatin1String("blob"))
+        return 65535;
+    if (base == QLatin1String("mediumtext") || base == QLatin1String("mediumblob"))
+        return 16777215;
+    return 0;
+}
+
 TRangoNumerico RangoDeTipoNumerico(const QString& tipo)
 {
     const QString t = tipo.trimmed().toLower();

@@ -30,6 +30,10 @@ ZEL_EXCEPTION_CLASS(EConexionPerdida, EDatabaseError)
 // The connection was lost together with something only its session held (TEstadoDeSesion): the
 // work that relied on it stops.
 ZEL_EXCEPTION_CLASS(ESesionPerdida, EConexionPerdida)
+// A statement that writes rows would have stored a value other than the one it was given (a
+// text past its column's length, a character its table cannot keep, a number out of the
+// column's range, ...): the server refused it and the message says which column.
+ZEL_EXCEPTION_CLASS(EValorNoGuardable, EDatabaseError)
 
 // A named connection to a MySQL server (QMYSQL driver). Every connect runs the session set-up
 // (sql_mode, utf8mb4, one statement per call) and refuses a server that compares table names by
@@ -44,6 +48,12 @@ ZEL_EXCEPTION_CLASS(ESesionPerdida, EConexionPerdida)
 // a temporary table, an open transaction, statements that must run whole on one session) is not
 // taken back: while its holders have it registered (RetenerEstado, TEstadoDeSesion), the
 // statement raises ESesionPerdida naming it, and so does every later one until they let it go.
+//
+// The session is lax (sql_mode NO_ENGINE_SUBSTITUTION), but a statement that writes rows
+// (INSERT, REPLACE, UPDATE) runs with the server refusing what it would store changed: a text cut
+// at its column's length, a character replaced by "?", a number put at its column's limit, an
+// invalid date put as zero. The query class sends it as SET STATEMENT sql_mode=... FOR <it>
+// (TextoAEnviar) and raises EValorNoGuardable naming the column; nothing of the session changes.
 class TZConnection : public QObject
 {
     Q_OBJECT
@@ -111,6 +121,11 @@ public:
         SinEnviar, // failed before anything ran (preparing a statement)
     };
     void PrepararSentencia(const QString& sql);
+    // The text sent to the server for `sql`: a statement that writes rows runs strict (see the
+    // class), any other as written.
+    QString TextoAEnviar(const QString& sql) const;
+    // While a TEscrituraLaxa lives on the connection, its writes run in the session's lax mode.
+    void SumarEscrituraLaxa(int cuenta) { m_escriturasLaxas += cuenta; }
     bool TrasFalla(const QSqlError& error, TEnvio envio, bool repetida, const QString& sql);
     void SentenciaHecha(const QString& sql);
 
@@ -158,6 +173,23 @@ private:
     std::vector<TEstado> m_estados;
     // Session settings made by statements, by what they set, in their order.
     std::vector<std::pair<QString, QString>> m_ajustes;
+    int m_escriturasLaxas = 0;
+};
+
+// While it lives, the statements that write rows on the connection run in the session's lax
+// mode: the server converts what a column cannot hold as it is. Only for statements whose values
+// are none of a user's and whose conversions are meant (a copy between the program's own tables
+// that relies on them); whoever makes one says why.
+class TEscrituraLaxa
+{
+public:
+    explicit TEscrituraLaxa(TZConnection* coneccion);
+    ~TEscrituraLaxa();
+    TEscrituraLaxa(const TEscrituraLaxa&) = delete;
+    TEscrituraLaxa& operator=(const TEscrituraLaxa&) = delete;
+
+private:
+    QPointer<TZConnection> m_coneccion;
 };
 
 // A session-bound state registered on its connection for as long as this lives (or until
@@ -455,6 +487,9 @@ private:
     bool Repetir(const QSqlError& error, TZConnection::TEnvio envio, int intento,
                  const QString& sql);
     [[noreturn]] void FallaSQL(const QString& sql, const QString& mensaje);
+    // A value the server refused to store changed raises EValorNoGuardable, any other failure
+    // EDatabaseError with the server's message.
+    [[noreturn]] void FallaSQL(const QString& sql, const QSqlError& error);
     QString CondicionDeClave(const std::vector<QVariant>& valores, QVariantList& params) const;
     void EjecutarConParametros(const QString& sql, const QVariantList& params);
 

@@ -123,17 +123,20 @@ qint64 RegistrarActividad(TZConnection* coneccion, const QString& accion, const 
         gActivityLogVerificado = true;
     }
     const TIdentidadEquipo equipo = IdentidadDelEquipo(c->HostName());
+    // The log is the program's own account: a name or a message in it with a character its
+    // table cannot keep (an emoji in a file's name) is written with "?" there, as the log
+    // always kept it, rather than the log line lost.
     QString columnas = QStringLiteral("FechaLocal,Usuario, Programa, IP, MAC, Accion, Version");
     QString valores = FechaHoraSQL(QDateTime::currentDateTime()) + QLatin1Char(',') +
-                      TextoSQL(usuario.isEmpty() ? UsuarioActual : usuario) + QLatin1Char(',') +
-                      TextoSQL(ObtenerNombreDelProducto()) + QLatin1Char(',') +
+                      TextoSQL(TextoGuardable(usuario.isEmpty() ? UsuarioActual : usuario)) +
+                      QLatin1Char(',') + TextoSQL(ObtenerNombreDelProducto()) + QLatin1Char(',') +
                       TextoSQL(equipo.IP) + QLatin1Char(',') + TextoSQL(equipo.MAC) +
-                      QLatin1Char(',') + TextoSQL(accion) + QLatin1Char(',') +
+                      QLatin1Char(',') + TextoSQL(TextoGuardable(accion)) + QLatin1Char(',') +
                       TextoSQL(ObtenerVersion());
     if (!objeto.isEmpty()) {
         columnas += QStringLiteral(",Objeto,IDObjeto");
-        valores +=
-            QLatin1Char(',') + TextoSQL(objeto) + QLatin1Char(',') + QString::number(idObjeto);
+        valores += QLatin1Char(',') + TextoSQL(TextoGuardable(objeto)) + QLatin1Char(',') +
+                   QString::number(idObjeto);
     }
     const QString sql = QStringLiteral("INSERT INTO ActivityLog (") + columnas +
                         QStringLiteral(") VALUES(") + valores + QLatin1Char(')');

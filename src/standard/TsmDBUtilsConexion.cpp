@@ -457,6 +457,20 @@ void TZConnection::PrepararSentencia(const QString& sql)
     Connect();
 }
 
+QString TZConnection::TextoAEnviar(const QString& sql) const
+{
+    // Only the statement's own mode changes: the session and what it replays stay as they are.
+    static const QString estricto =
+        QStringLiteral("SET STATEMENT sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION' FOR ");
+    if (m_escriturasLaxas > 0)
+        return sql;
+    const QString primera = PrimerasPalabras(sql, 1).value(0);
+    if (primera == QLatin1String("INSERT") || primera == QLatin1String("REPLACE") ||
+        primera == QLatin1String("UPDATE"))
+        return estricto + sql;
+    return sql;
+}
+
 bool TZConnection::TrasFalla(const QSqlError& error, TEnvio envio, bool repetida,
                              const QString& sql)
 {
@@ -512,6 +526,21 @@ void TZConnection::SentenciaHecha(const QString& sql)
                                    [&](const auto& a) { return a.first == ajuste; }),
                     m_ajustes.end());
     m_ajustes.emplace_back(ajuste, sql);
+}
+
+// ---- TEscrituraLaxa
+
+TEscrituraLaxa::TEscrituraLaxa(TZConnection* coneccion)
+    : m_coneccion(coneccion)
+{
+    if (m_coneccion)
+        m_coneccion->SumarEscrituraLaxa(1);
+}
+
+TEscrituraLaxa::~TEscrituraLaxa()
+{
+    if (m_coneccion)
+        m_coneccion->SumarEscrituraLaxa(-1);
 }
 
 // ---- TEstadoDeSesion

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -319,6 +320,166 @@ void TTSMZQuery::FallaSQL(const QString& sql, const QString& mensaje)
     throw e;
 }
 
+namespace {
+// The server refuses, in a statement that runs strict, a value it would store changed.
+constexpr int kNoHayValorPorOmision = 1364; // ER_NO_DEFAULT_FOR_FIELD
+constexpr int kValorFueraDeRango = 1264;    // ER_WARN_DATA_OUT_OF_RANGE
+constexpr int kDatoCortado = 1265;          // WARN_DATA_TRUNCATED
+constexpr int kValorIncorrecto = 1292;      // ER_TRUNCATED_WRONG_VALUE
+constexpr int kValorIncorrectoCampo = 1366; // ER_TRUNCATED_WRONG_VALUE_FOR_FIELD
+constexpr int kDatoDemasiadoLargo = 1406;   // ER_DATA_TOO_LONG
+
+int NumeroDeError(const QSqlError& e)
+{
+    bool ok = false;
+    const int n = e.nativeErrorCode().toInt(&ok);
+    return ok ? n : 0;
+}
+
+// "`db`.`tabla`", "db.tabla" or "tabla" at the start of `texto`: {db, tabla}.
+std::pair<QString, QString> NombreDeTabla(const QString& texto)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^\\s*(?:(`[^`]+`|[A-Za-z0-9_$]+)\\s*\\.\\s*)?(`[^`]+`|[A-Za-z0-9_$]+)"));
+    const QRegularExpressionMatch m = forma.match(texto);
+    if (!m.hasMatch())
+        return {};
+    const auto sinComillas = [](QString n) {
+        if (n.startsWith(u'`'))
+            n = n.mid(1, n.size() - 2);
+        return n;
+    };
+    return {sinComillas(m.captured(1)), sinComillas(m.captured(2))};
+}
+
+// The table an INSERT, REPLACE or single-table UPDATE writes to: {db (empty: the session's),
+// tabla}; empty when the statement names none plainly.
+std::pair<QString, QString> TablaDeEscritura(const QString& sql)
+{
+    static const QRegularExpression inicio(
+        QStringLiteral("^\\s*(?:(?:INSERT|REPLACE)(?:\\s+(?:LOW_PRIORITY|DELAYED|HIGH_PRIORITY|"
+                       "IGNORE))*(?:\\s+INTO)?|UPDATE(?:\\s+(?:LOW_PRIORITY|IGNORE))*)\\s+"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = inicio.match(sql);
+    if (!m.hasMatch())
+        return {};
+    return NombreDeTabla(sql.mid(m.capturedEnd()));
+}
+
+// What the column holds, for the message: "50 caracteres" (a varchar or char), "65535 bytes"
+// (a text or blob, which count bytes); empty when it cannot be told.
+QString CabidaDeColumna(TZConnection* coneccion, const QString& bd, const QString& tabla,
+                        const QString& columna)
+{
+    if (!coneccion || tabla.isEmpty() || columna.isEmpty())
+        return {};
+    try {
+        QSqlQuery q(coneccion->Db());
+        q.prepare(QStringLiteral(
+            "SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH FROM "
+            "information_schema.COLUMNS WHERE TABLE_SCHEMA = IFNULL(?, DATABASE()) AND "
+            "TABLE_NAME = ? AND COLUMN_NAME = ?"));
+        q.addBindValue(bd.isEmpty() ? QVariant() : QVariant(bd));
+        q.addBindValue(tabla);
+        q.addBindValue(columna);
+        if (!q.exec() || !q.next() || q.isNull(1))
+            return {};
+        const QString tipo = q.value(0).toString().toLower();
+        if (tipo == QLatin1String("varchar") || tipo == QLatin1String("char"))
+            return QStringLiteral("%1 caracteres").arg(q.value(1).toLongLong());
+        return QStringLiteral("%1 bytes").arg(q.value(2).toLongLong());
+    } catch (...) {
+        // Only the message loses the detail.
+        return {};
+    }
+}
+
+// The user's message for a value the server refused to store changed; empty for any other
+// failure.
+QString MensajeValorNoGuardable(const QSqlError& error, const QString& sql, TZConnection* coneccion)
+{
+    const int numero = NumeroDeError(error);
+    if (numero != kDatoDemasiadoLargo && numero != kValorIncorrectoCampo &&
+        numero != kValorFueraDeRango && numero != kDatoCortado && numero != kValorIncorrecto &&
+        numero != kNoHayValorPorOmision)
+        return {};
+    const QString servidor = MensajeDe(error);
+    // "for column 'c'" or "for column `db`.`tabla`.`c`"; "Field 'c'" when a value is missing.
+    static const QRegularExpression deColumna(
+        QStringLiteral("(?:for column|Field) (?:'([^']*)'|`([^`]*)`\\.`([^`]*)`\\.`([^`]*)`)"));
+    static const QRegularExpression deFila(QStringLiteral("at row (\\d+)"));
+    static const QRegularExpression deValor(QStringLiteral("value: '(.*)'(?: for column|$)"));
+    const QRegularExpressionMatch c = deColumna.match(servidor);
+    QString bd, tabla, columna;
+    if (c.hasMatch()) {
+        columna = c.captured(1).isEmpty() ? c.captured(4) : c.captured(1);
+        bd = c.captured(2);
+        tabla = c.captured(3);
+    }
+    if (tabla.isEmpty())
+        std::tie(bd, tabla) = TablaDeEscritura(sql);
+    const QString dondeColumna =
+        columna.isEmpty() ? QStringLiteral("una columna")
+        : tabla.isEmpty()
+            ? QStringLiteral("la columna \"%1\"").arg(columna)
+            : QStringLiteral("la columna \"%1\" de la tabla \"%2\"").arg(columna, tabla);
+    QString r;
+    switch (numero) {
+    case kDatoDemasiadoLargo: {
+        const QString cabida = CabidaDeColumna(coneccion, bd, tabla, columna);
+        r = cabida.isEmpty() ? QStringLiteral("El texto para %1 es más largo de lo que esa columna "
+                                              "guarda.")
+                                   .arg(dondeColumna)
+                             : QStringLiteral("El texto para %1 es más largo de lo que esa columna "
+                                              "guarda (%2).")
+                                   .arg(dondeColumna, cabida);
+        break;
+    }
+    case kValorIncorrectoCampo:
+        if (servidor.startsWith(QLatin1String("Incorrect string value"), Qt::CaseInsensitive)) {
+            r = QStringLiteral("El texto para %1 tiene caracteres que la base de datos no puede "
+                               "guardar (como emojis); use sólo letras, números y signos comunes.")
+                    .arg(dondeColumna);
+            break;
+        }
+        [[fallthrough]];
+    case kValorIncorrecto: {
+        const QString valor = deValor.match(servidor).captured(1);
+        r = QStringLiteral("El valor '%1' no es válido para %2.").arg(valor, dondeColumna);
+        break;
+    }
+    case kValorFueraDeRango:
+        r = QStringLiteral("El valor para %1 está fuera de lo que esa columna guarda.")
+                .arg(dondeColumna);
+        break;
+    case kDatoCortado:
+        r = QStringLiteral("El valor para %1 no cabe en ella tal como se dio.").arg(dondeColumna);
+        break;
+    case kNoHayValorPorOmision:
+        r = QStringLiteral("Falta el valor de %1, que no tiene uno por omisión.").arg(dondeColumna);
+        break;
+    }
+    const int fila = deFila.match(servidor).captured(1).toInt();
+    if (fila > 1)
+        r += QStringLiteral(" La sentencia se detuvo en la fila %1: las anteriores pueden haber "
+                            "quedado guardadas.")
+                 .arg(fila);
+    else
+        r += QStringLiteral(" No se guardó nada.");
+    return r;
+}
+} // namespace
+
+void TTSMZQuery::FallaSQL(const QString& sql, const QSqlError& error)
+{
+    const QString noGuardable = MensajeValorNoGuardable(error, sql, m_coneccion);
+    if (noGuardable.isEmpty())
+        FallaSQL(sql, MensajeDe(error));
+    EValorNoGuardable e(noGuardable);
+    zel::db::GuardarArchivoErrorSQL(e, sql);
+    throw e;
+}
+
 void TTSMZQuery::InternalOpen()
 {
     const TZConnection::TEnvio envio =
@@ -327,12 +488,12 @@ void TTSMZQuery::InternalOpen()
     for (int intento = 0;; ++intento) {
         resultado.emplace(BaseConectada(m_sql));
         resultado->setForwardOnly(true);
-        if (resultado->exec(m_sql))
+        if (resultado->exec(m_coneccion->TextoAEnviar(m_sql)))
             break;
         const QSqlError error = resultado->lastError();
         resultado.reset();
         if (!Repetir(error, envio, intento, m_sql))
-            FallaSQL(m_sql, MensajeDe(error));
+            FallaSQL(m_sql, error);
     }
     m_coneccion->SentenciaHecha(m_sql);
     QSqlQuery& q = *resultado;
@@ -409,14 +570,14 @@ void TTSMZQuery::ExecSQL()
         {
             QSqlQuery q(BaseConectada(m_sql));
             q.setForwardOnly(true);
-            if (q.exec(m_sql)) {
+            if (q.exec(m_coneccion->TextoAEnviar(m_sql))) {
                 m_filasAfectadas = q.numRowsAffected();
                 break;
             }
             error = q.lastError();
         }
         if (!Repetir(error, envio, intento, m_sql))
-            FallaSQL(m_sql, MensajeDe(error));
+            FallaSQL(m_sql, error);
     }
     m_coneccion->SentenciaHecha(m_sql);
 }
@@ -443,7 +604,7 @@ void TTSMZQuery::EjecutarConParametros(const QString& sql, const QVariantList& p
         TZConnection::TEnvio fase = TZConnection::TEnvio::SinEnviar;
         {
             QSqlQuery q(BaseConectada(sql));
-            if (q.prepare(sql)) {
+            if (q.prepare(m_coneccion->TextoAEnviar(sql))) {
                 fase = envio;
                 for (const QVariant& p : params)
                     q.addBindValue(ParaEnlazar(p));
@@ -457,7 +618,7 @@ void TTSMZQuery::EjecutarConParametros(const QString& sql, const QVariantList& p
             error = q.lastError();
         }
         if (!Repetir(error, fase, intento, sql))
-            FallaSQL(sql, MensajeDe(error));
+            FallaSQL(sql, error);
     }
     m_coneccion->SentenciaHecha(sql);
 }

@@ -146,6 +146,30 @@ QString RazonTextoNoGuardable(const QString& etiqueta, const QString& texto)
         .arg(etiqueta, fuera);
 }
 
+QString RazonTextoNoCabe(const QString& etiqueta, const QString& texto, int largo)
+{
+    if (const QString r = RazonTextoNoGuardable(etiqueta, texto); !r.isEmpty())
+        return r;
+    if (largo <= 0 || texto.size() <= largo)
+        return {};
+    return QStringLiteral("El campo \"%1\" admite hasta %2 caracteres y el texto tiene %3.")
+        .arg(etiqueta)
+        .arg(largo)
+        .arg(texto.size());
+}
+
+QString RazonTextoNoCabeEnBytes(const QString& etiqueta, const QString& texto, int bytes)
+{
+    const qsizetype ocupa = texto.toUtf8().size();
+    if (bytes <= 0 || ocupa <= bytes)
+        return {};
+    return QStringLiteral("El campo \"%1\" admite hasta %2 bytes y el texto ocupa %3 (una letra "
+                          "acentuada o un signo especial ocupa más de uno).")
+        .arg(etiqueta)
+        .arg(bytes)
+        .arg(ocupa);
+}
+
 QString FechaSQL(const QDate& fecha)
 {
     if (!fecha.isValid())

@@ -37,6 +37,13 @@ QString TextoGuardable(const QString& texto);
 // The reason line of a form that refuses such a text, naming the field by its caption
 // ("Título"); empty when the text can be kept.
 QString RazonTextoNoGuardable(const QString& etiqueta, const QString& texto);
+// The reason line of a form that refuses a text its column (a varchar or char of `largo`
+// characters) cannot keep whole: longer than that, or with characters the tables cannot keep;
+// empty when it fits. Nothing is ever cut to fit.
+QString RazonTextoNoCabe(const QString& etiqueta, const QString& texto, int largo);
+// The same for a TEXT or BLOB column, which holds `bytes` bytes of the text in UTF-8 (letters
+// with accents take two); only its length is looked at.
+QString RazonTextoNoCabeEnBytes(const QString& etiqueta, const QString& texto, int bytes);
 
 // LIKE patterns. EscaparComodinesLike makes a text match itself literally inside a LIKE pattern
 // ("\" -> "\\", "%" -> "\%", "_" -> "\_"); the pattern then still goes through TextoSQL.

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,67 @@ TEST_F(EnlaceKestroTest, AjustesDelDialogoNoReescribenLoDeOtraComputadora)
     EXPECT_EQ(otro.Aceptar(), int(mrOk));
     EXPECT_EQ(Valor("SELECT ENVIARCOMPUTADORA FROM ConfigZELKestro").toString(), "MIA");
     EXPECT_TRUE(guion.mensajes.empty());
+}
+
+// What the dialog saves is stored whole, or nothing is: a computer name or a folder longer than
+// its column, or with characters the tables cannot keep, is refused naming the field and its
+// limit; the row and the settings in use stay as they were (so no other computer reads it cut).
+TEST_F(EnlaceKestroTest, AjustesQueNoCabenNoSeGuardan)
+{
+    const QString carpeta100 = "C:\\" + QString(97, u'p');
+    const struct
+    {
+        const char* nombre;
+        std::function<void(TValoresConfigKestro&)> cambiar;
+        QString razon; // empty: saved
+    } casos[] = {
+        {"computadora de 50",
+         [](TValoresConfigKestro& v) { v.Computadora = QString(50, u'c'); },
+         {}},
+        {"computadora de 51", [](TValoresConfigKestro& v) { v.Computadora = QString(51, u'c'); },
+         "El campo \"PC Principal\" admite hasta 50 caracteres y el texto tiene 51."},
+        {"respaldo de 51", [](TValoresConfigKestro& v) { v.Respaldo = QString(51, u'r'); },
+         "El campo \"PC Respaldo\" admite hasta 50 caracteres y el texto tiene 51."},
+        {"carpeta de 100", [&](TValoresConfigKestro& v) { v.Carpeta7Zip = carpeta100; }, {}},
+        {"carpeta de 101", [&](TValoresConfigKestro& v) { v.Carpeta7Zip = carpeta100 + u'x'; },
+         "El campo \"Carpeta\" admite hasta 100 caracteres y el texto tiene 101."},
+        {"carpeta con emoji",
+         [](TValoresConfigKestro& v) { v.Carpeta7Zip = QStringLiteral("C:\\Música 🎵"); },
+         "El campo \"Carpeta\" tiene caracteres que la base de datos no puede guardar (🎵); use "
+         "sólo letras, números y signos comunes."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Sql("DELETE FROM ConfigZELKestro");
+        Sql("INSERT INTO ConfigZELKestro (ID, ENVIARCOMPUTADORA, ENVIARRESPALDO, "
+            "ENVIARCARPETA7ZIP, ENVIARPUERTO) VALUES (1, 'CABINA', 'RESPALDO', 'C:\\\\7z', 6001)");
+        ConfiguracionKestro().EnviarComputadora = "CABINA";
+        ConfiguracionKestro().EnviarCarpeta7Zip = "C:\\7z";
+        const QStringList antes = FilasSQL("SELECT * FROM ConfigZELKestro");
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoConfigKestro flujo(guion, Coneccion());
+        flujo.CargarEditores();
+        flujo.Editores.Puerto = 7000;
+        c.cambiar(flujo.Editores);
+        if (c.razon.isEmpty()) {
+            EXPECT_EQ(flujo.Aceptar(), int(mrOk));
+            EXPECT_TRUE(guion.mensajes.empty());
+            EXPECT_EQ(Valor("SELECT CONCAT_WS('|', ENVIARCOMPUTADORA, ENVIARCARPETA7ZIP, "
+                            "ENVIARPUERTO) FROM ConfigZELKestro")
+                          .toString(),
+                      flujo.Editores.Computadora + '|' + flujo.Editores.Carpeta7Zip + "|7000");
+            continue;
+        }
+        EXPECT_EQ(flujo.Aceptar(), int(mrNone));
+        EXPECT_EQ(guion.TextosDeMensajes().size(), 1);
+        EXPECT_TRUE(guion.TextosDeMensajes().value(0).contains(c.razon))
+            << guion.TextosDeMensajes().join('|').toStdString();
+        // Nor by the save itself.
+        EXPECT_THROW(flujo.Guardar(flujo.Editores), Exception);
+        EXPECT_EQ(FilasSQL("SELECT * FROM ConfigZELKestro"), antes);
+        EXPECT_EQ(ConfiguracionKestro().EnviarComputadora, "CABINA");
+        EXPECT_EQ(ConfiguracionKestro().EnviarCarpeta7Zip, "C:\\7z");
+    }
 }
 
 // A dialog that plays stops what plays when it closes, by OK or by Cancel.

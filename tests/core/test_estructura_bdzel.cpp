@@ -328,12 +328,13 @@ TEST_F(EstructuraBDZelTest, RangoDeColumnaEsLoQueGuardaLaColumna)
         const char* tabla;
         const char* columna;
         bool tiempo;
+        const char* requeridas = ""; // columns without a default, given a value
     } casos[] = {
         {"asignacion", "Prioridad", false},
         {"AsignacionesEspeciales", "Prioridad", false},
         {"categorias", "Prioridad", false},
         {"programaciones", "Duracion", true},
-        {"AudioArchivos", "PisadaVolAudioPrincipal", false},
+        {"AudioArchivos", "PisadaVolAudioPrincipal", false, "ID_Audio"},
         {"ConfigZELKestro", "ENVIARPUERTO", false},
         {"ConfigZELKestro", "DURACIONCOMERCIALES", false},
     };
@@ -344,9 +345,12 @@ TEST_F(EstructuraBDZelTest, RangoDeColumnaEsLoQueGuardaLaColumna)
         ASSERT_TRUE(r.Valido);
         const auto guardado = [&](double valor) {
             const QString v = QString::number(qint64(valor));
+            const QString requeridas = QLatin1String(caso.requeridas);
             const qint64 id = EjecutarSQL(
-                c.get(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(tabla, columna, caso.tiempo ? "SEC_TO_TIME(" + v + ")" : v));
+                c.get(), QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4%5)")
+                             .arg(tabla, requeridas.isEmpty() ? QString() : requeridas + ", ",
+                                  columna, requeridas.isEmpty() ? QString() : QStringLiteral("1, "),
+                                  caso.tiempo ? "SEC_TO_TIME(" + v + ")" : v));
             return ObtenerValorSQL(
                        c.get(),
                        QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
@@ -354,10 +358,12 @@ TEST_F(EstructuraBDZelTest, RangoDeColumnaEsLoQueGuardaLaColumna)
                            .arg(id))
                 .toDouble();
         };
+        // The ends are stored as they are; past them the server would store the end, so the
+        // write is refused.
         EXPECT_EQ(guardado(r.Maximo), r.Maximo);
-        EXPECT_EQ(guardado(r.Maximo + 1), r.Maximo);
+        EXPECT_THROW(guardado(r.Maximo + 1), EValorNoGuardable);
         EXPECT_EQ(guardado(r.Minimo), r.Minimo);
-        EXPECT_EQ(guardado(r.Minimo - 1), r.Minimo);
+        EXPECT_THROW(guardado(r.Minimo - 1), EValorNoGuardable);
     }
     EXPECT_THROW(RangoDeColumnaZel("categorias", "descripcion"), EAssertionFailed);
     EXPECT_THROW(RangoDeColumnaZel("NoExiste", "Prioridad"), EAssertionFailed);
@@ -385,9 +391,31 @@ TEST_F(EstructuraBDZelTest, LargoDeColumnaEsLoQueGuardaLaColumna)
                                                 .arg(id))
                 .toInt();
         };
+        // A text that long is stored whole; a longer one would be cut, so it is refused.
         EXPECT_EQ(guardado(largo), largo);
-        EXPECT_EQ(guardado(largo + 1), largo);
+        EXPECT_THROW(guardado(largo + 1), EValorNoGuardable);
     }
     EXPECT_THROW(LargoDeColumnaZel("audio", "ritmo"), EAssertionFailed);
+    // TEXT and BLOB columns hold bytes.
+    for (const auto& [tabla, columna] :
+         {std::pair{"configuracion", "CharClave"}, std::pair{"ConfigZELKestro", "TABSKESTRO"},
+          std::pair{"audio", "Automatizacion"}}) {
+        SCOPED_TRACE(columna);
+        const int bytes = BytesDeColumnaZel(tabla, columna);
+        ASSERT_EQ(bytes, 65535);
+        const auto guardado = [&](const QString& texto) {
+            TTSMZQuery q(c.get());
+            q.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(tabla, columna));
+            q.ExecSQL({texto});
+            return ObtenerValorSQL(c.get(),
+                                   QStringLiteral("SELECT LENGTH(%1) FROM %2 WHERE %1 IS NOT NULL "
+                                                  "ORDER BY ID DESC LIMIT 1")
+                                       .arg(columna, tabla))
+                .toInt();
+        };
+        EXPECT_EQ(guardado(QString(bytes / 2, u'ñ') + u'x'), bytes);
+        EXPECT_THROW(guardado(QString(bytes / 2 + 1, u'ñ')), EValorNoGuardable);
+    }
+    EXPECT_THROW(BytesDeColumnaZel("audio", "Album"), EAssertionFailed);
     EXPECT_THROW(LargoDeColumnaZel("NoExiste", "Album"), EAssertionFailed);
 }

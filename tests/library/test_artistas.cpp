@@ -2,6 +2,7 @@
 #include "TsmDBUtils.h"
 #include "ZelBibliotecaPrueba.h"
 #include "tsmContextoTrabajo.h"
+#include "tsmExcepciones.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,59 @@ TEST_F(ArtistasTest, RenombrarSoloEnMayusculasConservaElInterprete)
     EXPECT_EQ(Valor(QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID = %1").arg(c))
                   .toString(),
               "LUNA / Mar");
+}
+
+// The performer text shown is composed from the artists' names: a rename or a move that would
+// make it longer than its column keeps is refused naming the song, before any song or link is
+// written (none is left half changed, none cut).
+TEST_F(ArtistasTest, InterpreteAMostrarQueNoCabeNoSeEscribe)
+{
+    const int luna = Artista("Luna");
+    const int mar = Artista("Mar");
+    const int corto = Cancion("Corto");
+    const int largo = Cancion("Largo");
+    AsignarArtista(corto, luna, 1, 1);
+    AsignarArtista(largo, luna, 1, 1);
+    AsignarArtista(largo, mar, 1, 2);
+    const QString relleno = QString(190, u'r');
+    Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'Luna' WHERE ID = %1").arg(corto));
+    Sql(QStringLiteral("UPDATE Audio SET InterpreteAMostrar = 'Luna / %1' WHERE ID = %2")
+            .arg(relleno)
+            .arg(largo));
+    const auto textos = [&] {
+        return Columna(Db(), QStringLiteral("SELECT InterpreteAMostrar FROM Audio WHERE ID IN "
+                                            "(%1, %2) ORDER BY ID")
+                                 .arg(corto)
+                                 .arg(largo));
+    };
+    const QStringList antes = textos();
+    const QString clave =
+        Valor(QStringLiteral("SELECT Clave FROM Audio WHERE ID = %1").arg(largo)).toString();
+    TContextoTrabajo contexto;
+    contexto.progreso = nullptr;
+    try {
+        ReemplazarNombreDeArtistaEnCanciones(Coneccion(), luna, "Luna", "Luna Llena", contexto);
+        ADD_FAILURE() << "se escribió un texto que no cabe";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "Canción " + clave +
+                      ": El campo \"Intérprete a mostrar\" admite hasta 200 caracteres y el texto "
+                      "tiene 203.\nNo se cambió el intérprete a mostrar de ninguna canción.");
+    }
+    EXPECT_EQ(textos(), antes);
+    // Moving the song to an artist of a longer name: the links stay as they were too.
+    const int larga = Artista("Luna de Octubre");
+    EXPECT_THROW(ReasignarArtista(Coneccion(), largo, luna, 0, larga), Exception);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AudioArtistas WHERE ID_Audio = %1 AND "
+                                   "ID_Artista = %2")
+                        .arg(largo)
+                        .arg(luna))
+                  .toInt(),
+              1);
+    EXPECT_EQ(textos(), antes);
+    // A name that fits is written in every song.
+    ReemplazarNombreDeArtistaEnCanciones(Coneccion(), luna, "Luna", "Lunas", contexto);
+    EXPECT_EQ(textos(), QStringList({"Lunas", "Lunas / " + relleno}));
 }
 
 TEST_F(ArtistasTest, ArrastrarAUnArtistaQueYaEsInterpreteDejaUnaFila)

@@ -1,4 +1,5 @@
 #include "CategoriasZEL.h"
+#include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
 #include "ZELUtils.h"
 #include "ZelBibliotecaPrueba.h"
@@ -229,6 +230,62 @@ TEST_F(CategoriasTest, PaquetesNuevosRenombradosYVaciados)
     DespuesDeGuardarCategoria(Coneccion(), pop, true);
     EXPECT_TRUE(Paquetes().isEmpty());
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM PaquetesAudio").toInt(), 0);
+    Q_UNUSED(p);
+}
+
+// A package's name is stored whole or not at all: one longer than its column, or with characters
+// the tables cannot keep, is refused (through the prompts of the window too) and nothing is
+// written; so two names that would be stored alike are never two packages of one category.
+TEST_F(CategoriasTest, NombreDePaqueteQueNoCabeNoSeGuarda)
+{
+    const int pop = Categoria("Pop");
+    const int a = CancionConArtista("A", {pop});
+    const int b = CancionConArtista("B", {pop});
+    const QString cincuenta = QString(50, u'n');
+    const QString largo =
+        QStringLiteral("El campo \"Nombre del paquete\" admite hasta 50 caracteres "
+                       "y el texto tiene 51.");
+    const QString emoji = QStringLiteral(
+        "El campo \"Nombre del paquete\" tiene caracteres que la base de datos no puede guardar "
+        "(🎵); use sólo letras, números y signos comunes.");
+    const struct
+    {
+        QString nombre, razon;
+    } casos[] = {
+        {cincuenta + "1", largo},
+        {cincuenta + "2", largo},
+        {QStringLiteral("Éxitos 🎵"), emoji},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre.toStdString());
+        try {
+            NuevoPaquete(Coneccion(), pop, c.nombre, {a});
+            ADD_FAILURE() << "se creó el paquete";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.razon);
+        }
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        guion.textos.push_back(c.nombre);
+        TFlujoCategorias flujo(guion, Coneccion());
+        EXPECT_THROW(flujo.NuevoPaquete(pop, {a}), Exception);
+        EXPECT_TRUE(Paquetes().isEmpty());
+    }
+    const int p = NuevoPaquete(Coneccion(), pop, cincuenta, {a});
+    const int p2 = NuevoPaquete(Coneccion(), pop, "Dos", {b});
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre.toStdString());
+        try {
+            RenombrarPaquete(Coneccion(), p2, c.nombre);
+            ADD_FAILURE() << "se renombró el paquete";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.razon);
+        }
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        guion.textos.push_back(c.nombre);
+        TFlujoCategorias flujo(guion, Coneccion());
+        EXPECT_THROW(flujo.RenombrarPaquete(p2), Exception);
+    }
+    EXPECT_EQ(Paquetes(), QStringList({cincuenta + ":1", "Dos:1"}));
     Q_UNUSED(p);
 }
 

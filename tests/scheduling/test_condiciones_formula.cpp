@@ -340,6 +340,14 @@ TEST(CondicionesFormula, LoQueNoCabeSeRechaza)
               QStringLiteral("El texto \"%1\" tiene 31 caracteres y en la programación caben 30.")
                   .arg(QString(31, 't')));
     EXPECT_EQ(ConstruirEvento(Otro("=TEXTO", QString(30, 't'))).qryEvento, QString(30, 't'));
+
+    // A character the tables cannot keep would reach the schedule and the playout as "?".
+    EXPECT_EQ(mensaje([] { ConstruirEvento(Otro("=TEXTO", QStringLiteral("Hola 🎵"))); }),
+              "El texto \"Hola 🎵\" tiene caracteres que la base de datos no puede guardar (🎵); "
+              "use sólo letras, números y signos comunes.");
+    EXPECT_EQ(mensaje([] { ConstruirEvento(Comando("@REPRODUCIRURL", "STR", "http://r/🎵")); }),
+              "El comando \"@REPRODUCIRURL,http://r/🎵\" tiene caracteres que la base de datos no "
+              "puede guardar (🎵); use sólo letras, números y signos comunes.");
 }
 
 class CondicionesFormulaBD : public ZelDbTest

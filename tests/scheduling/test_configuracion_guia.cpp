@@ -1,4 +1,5 @@
 #include "ConfiguracionGuiaZEL.h"
+#include "TDialogosGuion.h"
 #include "ZELGuia.h"
 #include "ZelTestDb.h"
 #include "ZelTestEstacion.h"
@@ -213,6 +214,84 @@ TEST_F(ConfiguracionAutomatizacionTest, GuardaSoloLoQueCambioAqui)
                     "IFNULL(FormatoHora, 'NULL')) FROM configuracion")
                   .toString(),
               "X:/Otra|1|1|gui|1|C:/Respaldo/|fin~guia|NULL");
+}
+
+// Every value is stored whole or not at all: one that its column cannot keep as it would be
+// stored (a format past its length, a folder that passes it with its separator, a character the
+// tables cannot keep, a template past its bytes) is refused naming its field and its limit, and
+// nothing of the row is written, not even what else changed.
+TEST_F(ConfiguracionAutomatizacionTest, UnValorQueNoCabeEnSuColumnaNoSeGuarda)
+{
+    const QString ruta255 = "/" + QString(254, u'r');
+    const struct
+    {
+        const char* campo;
+        QString valor;
+        QString razon; // empty: stored as prepared
+    } casos[] = {
+        {"FormatoEntradas", "%CLAVE%_PRESENTACION2",
+         "El campo \"Formato de las presentaciones\" admite hasta 20 caracteres y el texto tiene "
+         "21."},
+        {"FormatoEntradas", "%CLAVE%_PRESENTACION", {}},
+        {"FormatoSalidas", "%CLAVE%_DESPEDIDA_123",
+         "El campo \"Formato de las despedidas\" admite hasta 20 caracteres y el texto tiene 21."},
+        {"Extension", "extension_larga_", {}},
+        {"Extension", "extension_larga_x",
+         "El campo \"Extensión\" admite hasta 16 caracteres y el texto tiene 17."},
+        // The point an extension loses counts no more.
+        {"Extension", ".extension_larga_", {}},
+        {"FormatoFecha", "yyyy-mm-dd hh:nn", {}},
+        {"FormatoFecha", "yyyy-mm-dd hh:nn:ss",
+         "El campo \"Formato de las fechas\" admite hasta 16 caracteres y el texto tiene 19."},
+        {"FormatoHora", "hh:nn:ss (zzzzzzz)",
+         "El campo \"Formato de las horas\" admite hasta 16 caracteres y el texto tiene 18."},
+        // The separator a folder takes on saving counts.
+        {"RutaGuia", ruta255,
+         "El campo \"Ruta donde se graban las guías\" admite hasta 255 caracteres y el texto "
+         "tiene 256."},
+        {"RutaGuiaRespaldo", ruta255.left(254), {}},
+        {"NombreArchivo", "%SIGLAS%_🎵",
+         "El campo \"Nombre del archivo\" tiene caracteres que la base de datos no puede guardar "
+         "(🎵); use sólo letras, números y signos comunes."},
+        {"CharClave", QString(65536, u'x'),
+         "El campo \"En el evento\" admite hasta 65535 bytes y el texto ocupa 65536 (una letra "
+         "acentuada o un signo especial ocupa más de uno)."},
+        {"CharClave", QString(32768, u'ñ'),
+         "El campo \"En el evento\" admite hasta 65535 bytes y el texto ocupa 65536 (una letra "
+         "acentuada o un signo especial ocupa más de uno)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " = " + c.valor.left(40).toStdString());
+        Sql("UPDATE configuracion SET FormatoEntradas = '%CLAVE%a', FormatoSalidas = '%CLAVE%b', "
+            "Extension = 'ks1', FormatoFecha = 'AAAAMMDD', FormatoHora = 'HH:MM', RutaGuia = "
+            "'/srv/', RutaGuiaRespaldo = NULL, NombreArchivo = '%SIGLAS%_%FECHA%', CharClave = "
+            "'%EVENTO%', IncluirTextos = 0");
+        const QStringList antes = FilasSQL("SELECT * FROM configuracion");
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TFlujoConfiguracionGuia flujo(guion, Coneccion());
+        flujo.Cargar();
+        flujo.valores[QLatin1String(c.campo)] = c.valor;
+        flujo.valores["IncluirTextos"] = 1;
+        if (c.razon.isEmpty()) {
+            EXPECT_EQ(flujo.Aceptar(), int(mrOk));
+            EXPECT_TRUE(guion.mensajes.empty()) << guion.TextosDeMensajes().join('|').toStdString();
+            EXPECT_EQ(Valor("SELECT IncluirTextos FROM configuracion").toInt(), 1);
+            continue;
+        }
+        EXPECT_EQ(flujo.Aceptar(), int(mrNone));
+        ASSERT_EQ(guion.mensajes.size(), 1u);
+        EXPECT_TRUE(guion.mensajes[0].texto.contains(c.razon))
+            << guion.mensajes[0].texto.toStdString();
+        EXPECT_EQ(FilasSQL("SELECT * FROM configuracion"), antes);
+        // Nor through the row's own save.
+        TConfiguracionAutomatizacion config(Coneccion());
+        TValoresConfiguracion v = config.Cargar();
+        v[QLatin1String(c.campo)] = c.valor;
+        QStringList razones;
+        EXPECT_FALSE(config.Guardar(v, razones));
+        EXPECT_EQ(razones, QStringList{c.razon});
+        EXPECT_EQ(FilasSQL("SELECT * FROM configuracion"), antes);
+    }
 }
 
 } // namespace

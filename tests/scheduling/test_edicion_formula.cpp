@@ -260,6 +260,37 @@ TEST_F(EdicionFormulaTest, LoQueNoCabeNoSeGuarda)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 1);
 }
 
+// A name with a character the tables cannot keep (an emoji) would be stored with "?" as another
+// name: the formula, its copy and the copy asked by the list refuse it, writing nothing.
+TEST_F(EdicionFormulaTest, NombreConCaracteresQueLaTablaNoGuardaNoSeGuarda)
+{
+    const QString razon =
+        QStringLiteral("El campo \"Nombre\" tiene caracteres que la base de datos "
+                       "no puede guardar (🎵); use sólo letras, números y signos "
+                       "comunes.");
+    TEdicionFormula f(Coneccion());
+    f.nombre = QStringLiteral("Mañana 🎵");
+    f.AgregarEvento(Mod("CATEGORIA", 1, "Pop"));
+    EXPECT_EQ(f.Validar(), QStringList{razon});
+    EXPECT_THROW(f.Guardar(), Exception);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 0);
+
+    f.nombre = QStringLiteral("Mañana");
+    const int id = f.Guardar();
+    try {
+        DuplicarFormula(Coneccion(), id, QStringLiteral("Tarde 🎵"));
+        ADD_FAILURE() << "se duplicó";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), razon);
+    }
+    TDialogosGuion guion;
+    TFlujoFormulas flujo(guion, Coneccion());
+    guion.textos = {QStringLiteral("Tarde 🎵")};
+    EXPECT_EQ(flujo.Duplicar(id), -1);
+    EXPECT_EQ(guion.TextosDeMensajes(), QStringList{razon});
+    EXPECT_EQ(FilasSQL("SELECT nombre FROM Formulas"), QStringList{"Mañana"});
+}
+
 // An event whose songs cannot be counted is not added: the list stays as it was and the failure
 // is raised.
 TEST_F(EdicionFormulaTest, UnEventoQueNoSePuedeContarNoSeAgrega)

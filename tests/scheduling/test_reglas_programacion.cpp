@@ -80,6 +80,39 @@ TEST(ReglasProgramacion, ValidacionDeLineas)
 }
 
 // A rule with its lines written, edited (an edited line becomes a new row) and deleted.
+// A line's description is composed from the names of the values chosen: one longer than its
+// column keeps is refused naming the field and its limit, and the line is not taken (so a saved
+// rule never shows a cut description). A shorter one is taken whole.
+TEST_F(ReglasProgramacionTest, DescripcionQueNoCabeNoSeToma)
+{
+    const QString largo = QString(45, u'L');
+    Sql("INSERT INTO Artistas (ID, Nombre) VALUES (901, 'Ana'), (902, 'Beto'), (903, '" + largo +
+        "'), (904, '" + largo + "2')");
+    TEdicionRegla r(Dialogos(), Coneccion());
+    r.Nueva();
+    r.Item().Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Nombres largos"));
+    r.AgregarLinea(Linea(3, "Rol1", "901", "Rol1", "902"));
+    ASSERT_EQ(r.Lineas().size(), 1);
+    const QString corto = r.Lineas()[0].texto;
+    EXPECT_TRUE(corto.contains("\"Ana\"") && corto.contains("\"Beto\"")) << corto.toStdString();
+    try {
+        r.AgregarLinea(Linea(3, "Rol1", "903", "Rol1", "904"));
+        ADD_FAILURE() << "se tomó una descripción que no cabe";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith("El campo \"Restricción\" admite hasta 100 caracteres y "
+                                           "el texto tiene "))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(largo + "2")) << e.Message().toStdString();
+    }
+    EXPECT_THROW(r.CambiarLinea(0, Linea(3, "Rol1", "903", "Rol1", "904")), Exception);
+    ASSERT_EQ(r.Lineas().size(), 1);
+    EXPECT_EQ(r.Lineas()[0].texto, corto);
+    const int id = r.Guardar();
+    EXPECT_EQ(
+        FilasSQL(QStringLiteral("SELECT texto FROM definicion_reglas WHERE id_regla = %1").arg(id)),
+        QStringList{corto});
+}
+
 TEST_F(ReglasProgramacionTest, ReglaConSusLineas)
 {
     TEdicionRegla r(Dialogos(), Coneccion());

@@ -454,6 +454,45 @@ TEST_F(CatalogoTest, TextosQueLaTablaNoGuardaSeRechazanNombrandoElCampo)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas").toInt(), 5);
 }
 
+// A text longer than its column keeps (a varchar by its characters, a TEXT or BLOB memo such as
+// "Observaciones" by its bytes) is refused naming the field and its limit, never stored cut.
+TEST_F(CatalogoTest, TextosQueNoCabenEnSuColumnaSeRechazanNombrandoElCampo)
+{
+    Sql("ALTER TABLE Artistas ADD Nota BLOB");
+    const struct
+    {
+        const char* campo;
+        QString valor;
+        QString error; // empty: valid
+    } casos[] = {
+        {"Descripcion", QString(100, u'd'), {}},
+        {"Descripcion", QString(101, u'd'),
+         "El campo \"Descripción\" admite hasta 100 caracteres y el texto tiene 101."},
+        {"Extra", QString(65535, u'x'), {}},
+        {"Extra", QString(40000, u'ñ'),
+         "El campo \"Observaciones\" admite hasta 65535 bytes y el texto ocupa 80000 (una letra "
+         "acentuada o un signo especial ocupa más de uno)."},
+        {"Nota", QString(65536, u'n'),
+         "El campo \"Nota\" admite hasta 65535 bytes y el texto ocupa 65536 (una letra acentuada "
+         "o un signo especial ocupa más de uno)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " de " + std::to_string(c.valor.size()));
+        TEdicionItem e(Dialogos(), artista, Coneccion());
+        e.EtiquetaDeCampo = [](const QString& campo) {
+            return campo == "Extra" ? QStringLiteral("Observaciones") : QString();
+        };
+        e.Cargar(2, TModoItem::Editando);
+        e.Registro().FieldByName(c.campo).SetValue(c.valor);
+        QStringList errores;
+        EXPECT_EQ(e.Validate(errores), c.error.isEmpty());
+        EXPECT_EQ(errores, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+    }
+    EXPECT_EQ(FilasSQL("SELECT CONCAT(Descripcion, '|', IFNULL(Extra, '-')) FROM Artistas WHERE "
+                       "ID = 2"),
+              QStringList{"Rock|-"});
+}
+
 TEST_F(CatalogoTest, NombresParecidosSoloAlCrearYSinBorrados)
 {
     // The query finds names containing the text or sounding alike, never deleted ones.

@@ -52,7 +52,7 @@ protected:
     std::unique_ptr<TZConnection> Nueva() { return OtraConeccionPrueba(NombreBD()); }
 
     // Another session ends `id`'s connection as soon as it runs a statement that starts with
-    // `inicio`.
+    // `inicio` (a write is sent with its own sql_mode before it: SET STATEMENT ... FOR <it>).
     std::thread CortarAlEjecutar(qint64 id, const QString& inicio)
     {
         return std::thread([id, inicio] {
@@ -62,9 +62,11 @@ protected:
                 QSqlQuery q(db);
                 const QString sql =
                     QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID "
-                                   "= %1 AND INFO LIKE %2")
+                                   "= %1 AND (INFO LIKE %2 OR INFO LIKE %3)")
                         .arg(id)
-                        .arg(TextoSQL(inicio + QStringLiteral("%")));
+                        .arg(TextoSQL(inicio + QStringLiteral("%")),
+                             TextoSQL(QStringLiteral("SET STATEMENT % FOR ") + inicio +
+                                      QStringLiteral("%")));
                 const QDeadlineTimer limite(15000);
                 bool visto = false;
                 while (!visto && !limite.hasExpired())

@@ -202,6 +202,29 @@ TEST(DefinicionDB, LargoDeTiposTexto)
         EXPECT_EQ(LargoDeTipoTexto(c.tipo), c.largo) << c.tipo;
 }
 
+// What a TEXT or BLOB column holds, in bytes; any other type holds none this way.
+TEST(DefinicionDB, BytesDeTiposTexto)
+{
+    const struct
+    {
+        const char* tipo;
+        int bytes;
+    } casos[] = {
+        {"tinytext", 255},
+        {"TINYBLOB", 255},
+        {"text default NULL", 65535},
+        {"blob", 65535},
+        {"BLOB", 65535},
+        {"mediumtext", 16777215},
+        {"mediumblob", 16777215},
+        {"varchar(30)", 0},
+        {"int(11) default 0", 0},
+        {"", 0},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(BytesDeTipoTexto(c.tipo), c.bytes) << c.tipo;
+}
+
 TEST(DefinicionDB, RangoDeTiposNumericos)
 {
     const double maxDouble = std::numeric_limits<double>::max();

@@ -56,6 +56,9 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
                           const QString& sufijo) {
         auto* campo = new QLineEdit(pnlMain());
         campo->setObjectName(nombre);
+        LimitarAColumna(campo, LargoDeColumnaZel(QStringLiteral("ConfigZELKestro"),
+                                                 n == 0 ? QStringLiteral("ENVIARCOMPUTADORA")
+                                                        : QStringLiteral("ENVIARRESPALDO")));
         rejilla->addWidget(Etiqueta(pnlMain(), texto, campo), n, 0);
         rejilla->addWidget(campo, n, 1);
         auto* buscar =
@@ -93,13 +96,15 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
 
     m_edEnviarCarpeta7zip = new QLineEdit(pnlMain());
     m_edEnviarCarpeta7zip->setObjectName(QStringLiteral("edEnviarCarpeta7zip"));
+    LimitarAColumna(m_edEnviarCarpeta7zip, LargoDeColumnaZel(QStringLiteral("ConfigZELKestro"),
+                                                             QStringLiteral("ENVIARCARPETA7ZIP")));
     auto* elegir = BotonPequeno(pnlMain(), QStringLiteral("btnCarpeta7zip"), QStringLiteral("..."),
                                 QStringLiteral("Elegir la carpeta"));
     Conectar(elegir, &QToolButton::clicked, this, [this] {
         const QString carpeta =
             Dialogos().ElegirCarpeta(QStringLiteral("Carpeta"), m_edEnviarCarpeta7zip->text());
         if (!carpeta.isEmpty())
-            m_edEnviarCarpeta7zip->setText(carpeta);
+            PonerTextoElegido(m_edEnviarCarpeta7zip, carpeta, Dialogos());
     });
     rejilla->addWidget(Etiqueta(pnlMain(), QStringLiteral("&Carpeta:"), m_edEnviarCarpeta7zip), 4,
                        0);
@@ -209,7 +214,7 @@ void TfrmConfigKestro::BuscarComputadora(QLineEdit* campo)
 {
     TUDPQueryResponse respuesta;
     if (TFrmUDPIDQuery::Consultar(this, QStringLiteral("KESTRO"), false, respuesta))
-        campo->setText(respuesta.Seleccion);
+        PonerTextoElegido(campo, respuesta.Seleccion, Dialogos());
 }
 
 void TfrmConfigKestro::LeerEditores()

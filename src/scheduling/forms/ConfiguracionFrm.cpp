@@ -1,6 +1,7 @@
 #include "ConfiguracionFrm.h"
 
 #include "ControlesVentana.h"
+#include "EstructuraBDZel.h"
 #include "TrabajoVentana.h"
 #include "ZELGuia.h"
 #include "tsmDialogos.h"
@@ -123,6 +124,7 @@ QLineEdit* TFrmConfiguracion::Texto(const QString& nombre, const QString& campo)
 {
     auto* e = new QLineEdit(this);
     e->setObjectName(nombre);
+    LimitarAColumna(e, LargoDeColumnaZel(QStringLiteral("configuracion"), campo));
     m_textos.insert(campo, e);
     return e;
 }
@@ -141,6 +143,7 @@ QPlainTextEdit* TFrmConfiguracion::Memo(const QString& nombre, const QString& ca
     auto* m = new QPlainTextEdit(this);
     m->setObjectName(nombre);
     m->setTabChangesFocus(true);
+    LimitarAColumna(m, BytesDeColumnaZel(QStringLiteral("configuracion"), campo));
     new TResaltadorComandos(m->document(), conjunto);
     m_memos.insert(campo, m);
     Conectar(m, &QPlainTextEdit::textChanged, this,
@@ -193,7 +196,7 @@ QWidget* TFrmConfiguracion::PaginaGeneral()
         Conectar(b, &QToolButton::clicked, this, [this, e] {
             const QString c = m_flujo->ElegirCarpeta(e->text());
             if (!c.isEmpty())
-                e->setText(c);
+                PonerTextoElegido(e, c, Dialogos());
         });
         return b;
     };
@@ -382,13 +385,16 @@ void TFrmConfiguracion::InsertarTexto(const QString& elemento)
         QString t = e->text();
         int cursor = e->cursorPosition();
         ::InsertarTexto(t, cursor, elemento);
-        e->setText(t);
+        // A placeholder that does not fit whole is not inserted (the field would keep a part).
+        if (!PonerTextoElegido(e, t, Dialogos()))
+            return;
         e->setCursorPosition(cursor);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(m_ultimoEditor)) {
         QString t = m->toPlainText();
         int cursor = m->textCursor().position();
         ::InsertarTexto(t, cursor, elemento);
-        m->setPlainText(t);
+        if (!PonerTextoElegido(m, t, Dialogos()))
+            return;
         QTextCursor c = m->textCursor();
         c.setPosition(std::min(cursor, int(m->toPlainText().size())));
         m->setTextCursor(c);

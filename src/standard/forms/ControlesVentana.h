@@ -11,9 +11,11 @@ class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QWidget;
+class TDialogos;
 struct TRangoNumerico;
 
 // A button of the bottom strip showing the action (text, icon, enabled) and triggering it.
@@ -36,3 +38,15 @@ QDoubleSpinBox* LimitarAColumna(QDoubleSpinBox* editor, const TRangoNumerico& co
 // stays. Returns the editor.
 QLineEdit* LimitarAColumna(QLineEdit* editor, int largo);
 QComboBox* LimitarAColumna(QComboBox* editor, int largo);
+// A memo of a TEXT or BLOB column stops at the bytes the column holds (the text in UTF-8): what
+// is typed or pasted past them is left out, as a line editor leaves out what passes its length.
+// Returns the editor.
+QPlainTextEdit* LimitarAColumna(QPlainTextEdit* editor, int bytes);
+// The field's name for messages: its label's text without the accelerator and the final colon,
+// else its accessible name.
+QString NombreDeCampo(const QWidget* editor);
+// A text that arrives whole (a folder chosen, a computer found, a placeholder inserted) replaces
+// the editor's when the editor holds it whole; otherwise the editor stays as it was and the
+// dialogs tell the field's name and its limit. False when refused.
+bool PonerTextoElegido(QLineEdit* editor, const QString& texto, TDialogos& dialogos);
+bool PonerTextoElegido(QPlainTextEdit* editor, const QString& texto, TDialogos& dialogos);

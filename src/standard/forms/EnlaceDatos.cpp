@@ -309,14 +309,17 @@ void TEnlaceDatos::Leer()
         if (i < 0)
             continue;
         const TField f = m_dataset->Fields(i);
-        // A text editor (an editable list's too) stops at its column's size: the server would
-        // cut what is longer.
+        // A text editor (an editable list's too) stops at its column's size, a memo at its
+        // column's bytes: the server would refuse what is longer.
+        const int largo = m_dataset->FieldDefs()[size_t(i)].Size;
         if (!e.duracion && f.DataType() == TFieldType::ftString) {
-            const int largo = m_dataset->FieldDefs()[size_t(i)].Size;
             if (auto* linea = qobject_cast<QLineEdit*>(e.editor.data()))
                 LimitarAColumna(linea, largo);
             else if (auto* lista = qobject_cast<QComboBox*>(e.editor.data()))
                 LimitarAColumna(lista, largo);
+        } else if (f.DataType() == TFieldType::ftMemo || f.DataType() == TFieldType::ftBlob) {
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(e.editor.data()))
+                LimitarAColumna(memo, largo);
         }
         e.mostrar(f.IsNull() ? QVariant() : f.AsVariant());
     }

@@ -141,6 +141,37 @@ TEST_F(VentanasKestroTest, AjustesAceptarSinRefrescarConservaLasPestanas)
     EXPECT_EQ(ConfiguracionKestro().EnviarCarpeta7Zip, "/srv/paquetes");
 }
 
+// Each field takes what its column holds: typing stops at the column's length, and a folder
+// chosen that the field cannot hold whole is refused with the field's name and its limit, the
+// field left as it was (so nothing is kept whole for this run and read back cut).
+TEST_F(VentanasKestroTest, AjustesNoTomanMasDeLoQueGuardaCadaColumna)
+{
+    Sql("UPDATE ConfigZELKestro SET ENVIARCARPETA7ZIP = '/srv/paquetes'");
+    auto f = CrearVentana<TfrmConfigKestro>();
+    Mostrar(f.get());
+    for (auto [editor, largo] :
+         {std::pair{"edEstacionEnviar", 50}, std::pair{"edRespaldoEnviar", 50},
+          std::pair{"edEnviarCarpeta7zip", 100}})
+        EXPECT_EQ(Control<QLineEdit>(f.get(), editor)->maxLength(), largo) << editor;
+    auto* principal = Control<QLineEdit>(f.get(), "edEstacionEnviar");
+    principal->clear();
+    principal->setFocus();
+    QTest::keyClicks(principal, QString(60, u'c'));
+    EXPECT_EQ(principal->text(), QString(50, u'c'));
+    Guion().archivos.push_back("/" + QString(100, u'p'));
+    Clic(f.get(), "btnCarpeta7zip");
+    EXPECT_EQ(Control<QLineEdit>(f.get(), "edEnviarCarpeta7zip")->text(), "/srv/paquetes");
+    EXPECT_EQ(Guion().TextosDeMensajes(),
+              QStringList({"El campo \"Carpeta\" admite hasta 100 caracteres y el texto tiene "
+                           "101. No se cambió."}));
+    Clic(f.get(), "btnAceptar");
+    EXPECT_EQ(f->result(), mrOk);
+    EXPECT_EQ(Valor("SELECT CONCAT(ENVIARCOMPUTADORA, '|', ENVIARCARPETA7ZIP) FROM "
+                    "ConfigZELKestro")
+                  .toString(),
+              QString(50, u'c') + "|/srv/paquetes");
+}
+
 // The version box offers every version the program speaks. A stored version shows as it is and,
 // untouched, is saved as it was: one the program does not speak, or none (NULL), too.
 TEST_F(VentanasKestroTest, AjustesConservanLaVersionQueNoSeToca)

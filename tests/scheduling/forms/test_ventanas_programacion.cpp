@@ -723,6 +723,47 @@ TEST_F(VentanasProgramacionTest, ConfiguracionDeGuias)
               2);
 }
 
+// Each field takes what its column holds: typing stops at its length, a template at its bytes,
+// and a folder chosen that the field cannot hold whole is refused with the field's name and its
+// limit, the field left as it was.
+TEST_F(VentanasProgramacionTest, ConfiguracionDeGuiasNoTomaMasDeLoQueGuardaCadaColumna)
+{
+    std::unique_ptr<TFrmConfiguracion> w(TFrmBase::Crear<TFrmConfiguracion>());
+    Mostrar(w.get());
+    for (auto [editor, largo] : {std::pair{"dbeDir", 255}, std::pair{"dbeDirRespaldo", 255},
+                                 std::pair{"dbTextArchivo", 255}, std::pair{"dbeExtension", 16},
+                                 std::pair{"dbeFormatoFecha", 16}, std::pair{"dbeFormatoHora", 16},
+                                 std::pair{"dbedEntradas", 20}, std::pair{"dbedSalidas", 20}})
+        EXPECT_EQ(Control<QLineEdit>(w.get(), editor)->maxLength(), largo) << editor;
+    Control<QTabWidget>(w.get(), "pcConfiguracion")->setCurrentIndex(1);
+    auto* entradas = Control<QLineEdit>(w.get(), "dbedEntradas");
+    entradas->clear();
+    entradas->setFocus();
+    QTest::keyClicks(entradas, "%CLAVE%_PRESENTACION2");
+    EXPECT_EQ(entradas->text(), "%CLAVE%_PRESENTACION");
+    Control<QTabWidget>(w.get(), "pcConfiguracion")->setCurrentIndex(0);
+
+    auto* clave = Control<QPlainTextEdit>(w.get(), "DBMemoClave");
+    clave->setPlainText(QString(65534, u'x'));
+    clave->moveCursor(QTextCursor::End);
+    clave->setFocus();
+    QTest::sendKeyEvent(QTest::Click, clave, Qt::Key_Ntilde, QStringLiteral("ñ"), Qt::NoModifier);
+    QTest::keyClicks(clave, "y");
+    EXPECT_EQ(clave->toPlainText().toUtf8().size(), 65535);
+    EXPECT_TRUE(clave->toPlainText().endsWith(u'y'));
+
+    const QString larga = "/" + QString(299, u'g');
+    Guion().archivos.push_back(larga);
+    Clic(w.get(), "btnDir");
+    EXPECT_EQ(Control<QLineEdit>(w.get(), "dbeDir")->text(), Valor("SELECT RutaGuia FROM "
+                                                                   "configuracion")
+                                                                 .toString());
+    EXPECT_EQ(Mensajes(), QStringList({"El campo \"Ruta donde se graban las guías\" admite hasta "
+                                       "255 caracteres y el texto tiene 300. No se cambió."}));
+    CapturarSiSePide(w.get(), "configuracion_guias_limites.png");
+    Clic(w.get(), "btnCancelar");
+}
+
 // On an empty settings table the window shows a new row's values; "&Cancelar" leaves the table
 // empty, "&Aceptar" adds the row.
 TEST_F(VentanasProgramacionTest, ConfiguracionDeGuiasSinFila)

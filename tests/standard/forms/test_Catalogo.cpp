@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTreeView>
 #include <QWindow>
 
@@ -969,6 +970,74 @@ TEST_F(CatalogoVentanasTest, EditorDeTextoSeDetieneEnElTamanoDeSuColumna)
     q.Post();
     EXPECT_EQ(Valor("SELECT CONCAT(A, '|', B) FROM Cortos").toString(),
               QStringLiteral("ñandú|añej"));
+}
+
+// A memo stops at its column's bytes (TEXT and BLOB columns hold bytes, an accented letter two):
+// what is typed or pasted past them is left out, keeping what fits of its start, so the server
+// never gets more than it keeps.
+TEST_F(CatalogoVentanasTest, MemoSeDetieneEnLosBytesDeSuColumna)
+{
+    Sql("CREATE TABLE Memos (ID int PRIMARY KEY, T tinytext, B blob, X text)");
+    Sql("INSERT INTO Memos VALUES (1, 't', 'b', 'x')");
+    TTSMZQuery q(Coneccion());
+    q.SetSQL(QStringLiteral("SELECT * FROM Memos"));
+    q.Open();
+    QWidget w;
+    TEnlaceDatos enlace;
+    enlace.SetDataset(&q);
+    auto* t = new QPlainTextEdit(&w);
+    auto* b = new QPlainTextEdit(&w);
+    auto* x = new QPlainTextEdit(&w);
+    enlace.Enlazar(t, QStringLiteral("T"));
+    enlace.Enlazar(b, QStringLiteral("B"));
+    enlace.Enlazar(x, QStringLiteral("X"));
+    enlace.Leer();
+    q.Edit();
+    t->moveCursor(QTextCursor::End);
+    QTest::keyClicks(t, QString(300, u'a'));
+    EXPECT_EQ(t->toPlainText(), "t" + QString(254, u'a'));
+    // A letter of two bytes where one is left does not go in; what fits of a paste does.
+    t->setPlainText(QString(254, u'a'));
+    t->moveCursor(QTextCursor::End);
+    t->insertPlainText(QStringLiteral("ñz"));
+    EXPECT_EQ(t->toPlainText(), QString(254, u'a'));
+    t->insertPlainText(QStringLiteral("zñ"));
+    EXPECT_EQ(t->toPlainText(), QString(254, u'a') + u'z');
+    b->setPlainText(QString(65534, u'b'));
+    b->moveCursor(QTextCursor::Start);
+    b->insertPlainText(QStringLiteral("🎵 cd"));
+    EXPECT_EQ(b->toPlainText(), QString(65534, u'b'));
+    b->insertPlainText(QStringLiteral("cd"));
+    EXPECT_EQ(b->toPlainText(), "c" + QString(65534, u'b'));
+    x->setPlainText(QString(32767, u'ñ'));
+    x->moveCursor(QTextCursor::End);
+    QTest::sendKeyEvent(QTest::Click, x, Qt::Key_Ntilde, QStringLiteral("ñ"), Qt::NoModifier);
+    QTest::keyClicks(x, QStringLiteral("xy"));
+    EXPECT_EQ(x->toPlainText(), QString(32767, u'ñ') + u'x');
+    enlace.Tomar();
+    q.Post();
+    EXPECT_EQ(Valor("SELECT CONCAT_WS('|', LENGTH(T), LENGTH(B), LENGTH(X)) FROM Memos").toString(),
+              QStringLiteral("255|65535|65535"));
+}
+
+// The item form's "Observaciones" memo takes no more than its column keeps.
+TEST_F(CatalogoVentanasTest, ObservacionesNoPasanDeLoQueGuardaSuColumna)
+{
+    int id = 2;
+    EXPECT_TRUE(ConModal([&] { return int(TFrmItem::EditItem<TFrmMuestra>(id)); },
+                         [](QWidget* w) {
+                             auto* f = qobject_cast<TFrmMuestra*>(w);
+                             ASSERT_NE(f, nullptr);
+                             f->memExtra()->setPlainText(QString(65534, u'o'));
+                             f->memExtra()->moveCursor(QTextCursor::End);
+                             f->memExtra()->setFocus();
+                             QTest::sendKeyEvent(QTest::Click, f->memExtra(), Qt::Key_Ntilde,
+                                                 QStringLiteral("ñ"), Qt::NoModifier);
+                             QTest::keyClicks(f->memExtra(), QStringLiteral("pq"));
+                             EXPECT_EQ(f->memExtra()->toPlainText(), QString(65534, u'o') + u'p');
+                             Clic(f->btnAceptar());
+                         }));
+    EXPECT_EQ(Valor("SELECT LENGTH(Extra) FROM Muestras WHERE ID = 2").toInt(), 65535);
 }
 
 // Text set into an editor other than by typing (pasted, or by a screen reader) is saved.
