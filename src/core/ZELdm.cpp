@@ -156,6 +156,10 @@ void TdmZEL::ConectarCatalogoDeEstaciones(TDialogos& dialogos)
 bool TdmZEL::ConectarEstacion(TDialogos& dialogos, const QString& bd)
 {
     const QString host = m_dbZEL->HostName();
+    // The maintenance, the structure check and the rows every broadcaster needs run on one
+    // computer at a time: a second one opening the same broadcaster waits, then finds them done
+    // (the check takes the same lock; in this thread it adds nothing).
+    TRevisionExclusivaBD exclusiva(host, bd);
     if (DarMantenimientoADB(dialogos, host, bd, UsuarioBD(), QString(), PasswordBD()) == 2)
         throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
                      QStringLiteral(" en ") + host);
