@@ -222,14 +222,14 @@ TEST_F(EstructuraBDZelTest, NuevaVersionConservaLaTablaDeTrabajoDeUnaProgramacio
     };
     Revisar();
     // The first computer's "Programar", one session per run as the engine keeps it.
-    std::vector<std::unique_ptr<TZConnection>> corridas;
+    std::vector<std::pair<QDate, std::unique_ptr<TZConnection>>> corridas;
     for (const Caso& c : casos) {
         const QString tabla = TdmZEL::NombreTablaNuevaProgramacion(c.fecha);
         Sql("CREATE TABLE " + tabla + " (ID int) ENGINE=MyISAM");
         if (!c.enCurso)
             continue;
-        corridas.push_back(OtraConeccionPrueba(NombreBD()));
-        ASSERT_EQ(ObtenerEnteroSQL(corridas.back().get(),
+        corridas.emplace_back(c.fecha, OtraConeccionPrueba(NombreBD()));
+        ASSERT_EQ(ObtenerEnteroSQL(corridas.back().second.get(),
                                    "SELECT GET_LOCK(" + CandadoDeDiaSQL(c.fecha) + ", 0)"),
                   1);
     }
@@ -246,14 +246,14 @@ TEST_F(EstructuraBDZelTest, NuevaVersionConservaLaTablaDeTrabajoDeUnaProgramacio
                   c.queda ? 1 : 0)
             << tabla.toStdString();
     }
-    // The runs still hold their days: the check took none of their locks.
-    for (auto& corrida : corridas)
-        EXPECT_EQ(ObtenerEnteroSQL(corrida.get(), "SELECT COUNT(*) FROM information_schema.TABLES "
-                                                  "WHERE TABLE_SCHEMA = DATABASE() AND "
-                                                  "TABLE_NAME LIKE 'tmp\\_NuevaProg\\_%'"),
-                  2);
-    // Once the run ends (its session with it), a later check drops what it left.
-    corridas.clear();
+    // The runs still hold their days.
+    for (auto& [fecha, sesion] : corridas)
+        EXPECT_EQ(ObtenerEnteroSQL(sesion.get(), "SELECT IS_USED_LOCK(" + CandadoDeDiaSQL(fecha) +
+                                                     ") = CONNECTION_ID()"),
+                  1);
+    // Once the runs end, a later check drops what they left.
+    for (auto& [fecha, sesion] : corridas)
+        EjecutarSQL(sesion.get(), "DO RELEASE_LOCK(" + CandadoDeDiaSQL(fecha) + ")");
     Sql("UPDATE VersionesProgramas SET Version = '3.0.0.0'");
     ReiniciarVersionDB();
     ReiniciarTablasConocidas();

@@ -586,7 +586,10 @@ TEST_F(MigracionesBDZelTest, RevisionQueNoObtieneElTurnoNoCambiaNada)
     }
     EXPECT_EQ(Contenido(NombreBD()), antes);
 
-    otra.reset(); // its check ended
+    // Its check ended.
+    EjecutarSQL(
+        otra.get(),
+        QStringLiteral("DO RELEASE_LOCK(%1)").arg(TextoSQL(CandadoDeRevisionBD(NombreBD()))));
     ReiniciarVersionDB();
     ReiniciarTablasConocidas();
     Revisar();
