@@ -669,6 +669,7 @@ int TEdicionItem::Guardar()
             m_qry->Post();
         } catch (const EFilaBorrada&) {
             // The dataset found the row gone: told with the item's name.
+            filaBorrada = true;
             throw EFilaBorrada(MensajeItemBorrado(m_clase));
         }
         m_id = m_qry->FieldByName(clave).AsInteger();
@@ -724,7 +725,7 @@ int TEdicionItem::Guardar()
         // Another computer saved the same name meanwhile (a unique index refused this one).
         QString repetido;
         try {
-            if (nombre.Existe())
+            if (nombre.Existe() && !filaBorrada)
                 repetido = NombreRepetido(valorNombre);
         } catch (const std::exception& e) {
             LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (nombre repetido)"), e);
