@@ -56,6 +56,9 @@ int AsignarAudiosDeKestro(TZConnection* zel, const QList<TArchivoKestro>& archiv
         if (encontrado == porClave.constEnd())
             continue;
         const QString id = QString::number(q->Fields(0).AsInt64());
+        // A song another computer deleted during the run gets no file rows.
+        if (!ExisteFilaSQL(zel, QStringLiteral("SELECT ID FROM audio WHERE ID = ") + id))
+            continue;
         QStringList nuevos;
         double maxima = 0;
         for (const TArchivoKestro* a : *encontrado) {

@@ -5,13 +5,17 @@
 #include "BaseVariables.h"
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
+#include "ZELdm.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmIni.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSqlRecord>
+
+#include <map>
 
 namespace {
 
@@ -670,6 +674,172 @@ bool EsCopiaDeEdicionDeDia(const QString& tabla)
     return copia.match(tabla).hasMatch();
 }
 
+QDate FechaDeTablaDeTrabajo(const QString& tabla)
+{
+    static const QRegularExpression trabajo(QStringLiteral("^tmp_NuevaProg_(\\d{8})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = trabajo.match(tabla);
+    if (!m.hasMatch())
+        return {};
+    const QDate fecha = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+    // Only the name the engine gives that day's table.
+    return fecha.isValid() && TdmZEL::NombreTablaNuevaProgramacion(fecha).compare(
+                                  tabla, Qt::CaseInsensitive) == 0
+               ? fecha
+               : QDate();
+}
+
+// ---- One check at a time
+// -------------------------------------------------------------------------
+
+namespace {
+
+// The databases whose check lock this thread holds, by host and database, with their guards.
+thread_local std::map<QString, int> tRevisionesTomadas;
+
+QString ClaveDeRevision(const QString& host, const QString& bd)
+{
+    return host.toLower() + QLatin1Char('/') + bd.toLower();
+}
+
+// A work table of the engine that a running "Programar" holds stays. One that a dead run left is
+// dropped here, holding its day's lock meanwhile so that no run of that day starts on it; either
+// way the synchroniser leaves it (true). Any other table: false.
+bool TablaDeTrabajoAtendida(TZConnection& c, const QString& tabla)
+{
+    const QDate fecha = FechaDeTablaDeTrabajo(tabla);
+    if (!fecha.isValid())
+        return false;
+    const QString candado = CandadoDeDiaSQL(fecha);
+    if (ObtenerEnteroSQL(&c,
+                         QStringLiteral("SELECT IFNULL(GET_LOCK(%1, 0), 0) AS Tomado").arg(candado),
+                         QStringLiteral("Tomado"), 0) != 1) {
+        WriteLog(QStringLiteral("Revisión de estructura: la tabla ") + tabla +
+                 QStringLiteral(" se conserva, una programación en curso la usa."));
+        return true;
+    }
+    TEstadoDeSesion estado(&c, QStringLiteral("candado:") + candado,
+                           QStringLiteral("el uso exclusivo de la tabla de trabajo ") + tabla);
+    const auto soltar = [&] {
+        if (estado.Soltar())
+            EjecutarSQL(&c, QStringLiteral("DO RELEASE_LOCK(%1)").arg(candado));
+    };
+    try {
+        EjecutarSQL(&c, QStringLiteral("DROP TABLE IF EXISTS `") + tabla + QLatin1Char('`'));
+    } catch (...) {
+        soltar();
+        throw;
+    }
+    soltar();
+    return true;
+}
+
+} // namespace
+
+QString CandadoDeRevisionBD(const QString& bd)
+{
+    // Names of databases compare without regard to case (lower_case_table_names=1).
+    const QString prefijo = QStringLiteral("ZEL.REVISION.");
+    const QString nombre = bd.trimmed().toLower();
+    if (prefijo.size() + nombre.size() <= 64)
+        return prefijo + nombre;
+    return prefijo +
+           QString::fromLatin1(
+               QCryptographicHash::hash(nombre.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+int EsperaRevisionBD()
+{
+    bool ok = false;
+    const int segundos = TArchivoIni()
+                             .LeerTexto(QStringLiteral("DB"), QStringLiteral("ESPERAREVISION"),
+                                        QStringLiteral("600"))
+                             .trimmed()
+                             .toInt(&ok);
+    return ok && segundos >= 0 ? segundos : 600;
+}
+
+TRevisionExclusivaBD::TRevisionExclusivaBD(const QString& host, const QString& bd)
+    : m_clave(ClaveDeRevision(host, bd))
+    , m_candado(CandadoDeRevisionBD(bd))
+{
+    if (tRevisionesTomadas[m_clave]++ > 0)
+        return;
+    try {
+        m_coneccion = ConectarA(host, QString());
+        const QString nombre = TextoSQL(m_candado);
+        const auto tomar = [&](int segundos) {
+            return ObtenerEnteroSQL(m_coneccion.get(),
+                                    QStringLiteral("SELECT IFNULL(GET_LOCK(%1, %2), 0) AS Tomado")
+                                        .arg(nombre)
+                                        .arg(segundos),
+                                    QStringLiteral("Tomado"), 0) == 1;
+        };
+        if (!tomar(0)) {
+            const int espera = EsperaRevisionBD();
+            WriteLog(QStringLiteral("Revisión de estructura de ") + bd +
+                     QStringLiteral(": otra computadora la revisa; se espera hasta %1 segundos.")
+                         .arg(espera));
+            if (espera <= 0 || !tomar(espera)) {
+                // Who holds it, when the server tells (the address without its port).
+                QString quien;
+                try {
+                    quien =
+                        ObtenerValorSQL(m_coneccion.get(),
+                                        QStringLiteral("SELECT SUBSTRING_INDEX(HOST, ':', 1) FROM "
+                                                       "information_schema.PROCESSLIST WHERE ID = "
+                                                       "IS_USED_LOCK(%1)")
+                                            .arg(nombre))
+                            .toString();
+                } catch (const std::exception&) {
+                }
+                throw EDatabaseError(
+                    QStringLiteral("Otra computadora%1 está revisando la estructura de la base "
+                                   "de datos %2 en %3 y no terminó en %4 segundos. Intente "
+                                   "abrirla de nuevo cuando termine.")
+                        .arg(quien.isEmpty() ? QString() : QStringLiteral(" (") + quien + u')', bd,
+                             host)
+                        .arg(espera));
+            }
+        }
+        m_estado = std::make_unique<TEstadoDeSesion>(
+            m_coneccion.get(), QStringLiteral("candado:") + m_candado,
+            QStringLiteral("el uso exclusivo de la revisión de la base de datos ") + bd);
+    } catch (...) {
+        m_coneccion.reset();
+        if (--tRevisionesTomadas[m_clave] == 0)
+            tRevisionesTomadas.erase(m_clave);
+        throw;
+    }
+}
+
+TRevisionExclusivaBD::~TRevisionExclusivaBD()
+{
+    if (--tRevisionesTomadas[m_clave] == 0)
+        tRevisionesTomadas.erase(m_clave);
+    if (!m_coneccion)
+        return;
+    try {
+        if (m_estado && m_estado->Soltar())
+            EjecutarSQL(m_coneccion.get(),
+                        QStringLiteral("DO RELEASE_LOCK(%1)").arg(TextoSQL(m_candado)));
+    } catch (const std::exception& e) {
+        // Closing the connection below releases it on the server all the same.
+        LogSilentExcept(QStringLiteral("TRevisionExclusivaBD (soltar)"), e);
+    }
+    m_estado.reset();
+    m_coneccion.reset();
+}
+
+void TRevisionExclusivaBD::Comprobar()
+{
+    if (m_coneccion)
+        EjecutarSQL(m_coneccion.get(), QStringLiteral("DO 0"));
+}
+
+// ---- Synchronising the schema
+// ----------------------------------------------------------------
+
 void RevisarDefinicion(TDialogos& dialogos, TDefinicionBD definicion, const QString& host,
                        const QString& bd, bool forzar)
 {
@@ -687,6 +857,8 @@ bool RevisarEstructuraBDZel(TDialogos& dialogos, const QString& host, const QStr
 {
     // Reaching the server refuses one that compares table names by case.
     ComprobarServidor(host);
+    // Everything below runs on one computer at a time: a second one waits, then finds it done.
+    TRevisionExclusivaBD exclusiva(host, bd);
     bool forzar = false;
     if (darMantenimiento)
         forzar = DarMantenimientoADB(dialogos, host, bd, UsuarioBD(), QString(), PasswordBD()) == 1;
@@ -705,12 +877,22 @@ bool RevisarEstructuraBDZel(TDialogos& dialogos, const QString& host, const QStr
         RevisarElementoDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
     for (auto& d : DefinirFuncionesZel())
         RevisarElementoDB(dialogos, host, bd, UsuarioBD(), PasswordBD(), *d, true, forzar);
-    BorrarTablasSobrantes(dialogos, host, bd, UsuarioBD(), PasswordBD(), EsCopiaDeEdicionDeDia);
+    {
+        // Tables the program makes while it works are not the schema's: the day editor's copies
+        // stay, and so do the scheduling work tables a running "Programar" holds.
+        auto sesion = ConectarA(host, bd);
+        BorrarTablasSobrantes(
+            dialogos, host, bd, UsuarioBD(), PasswordBD(), [&](const QString& tabla) {
+                return EsCopiaDeEdicionDeDia(tabla) || TablaDeTrabajoAtendida(*sesion, tabla);
+            });
+    }
     if (AplicacionCerrando())
         return false;
     AccionesUnicasDespues(host, bd);
     if (AplicacionCerrando())
         return false;
+    // Recorded only while the check still ran alone.
+    exclusiva.Comprobar();
     completa.Terminar(host, bd, UsuarioBD(), PasswordBD());
     return true;
 }

@@ -15,6 +15,7 @@
 #include "RevisaDBMySQL.h" // TDBObjectDefinition
 
 class TDialogos;
+class TEstadoDeSesion;
 class TZConnection;
 
 using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;
@@ -25,6 +26,9 @@ using TDefinicionBD = std::unique_ptr<TDBObjectDefinition>;
 // type 0, every table, the procedure, the triggers, the functions, removal of tables the program
 // does not define and one-time migrations of type 1. With `darMantenimiento` the tables are first
 // checked and repaired; repaired tables are synchronised without the version gate.
+// One computer at a time: the whole check runs under the database's check lock
+// (TRevisionExclusivaBD), so a second computer waits for the first and then finds it done. A
+// scheduling work table that a running "Programar" holds (its day's server lock) is not removed.
 // Raises when the server cannot be reached, runs with lower_case_table_names=0 (the message
 // names the setting) or a migration fails (the message names the migration). Returns false, having
 // changed nothing, when the version gate refused this program (the application is told to end).
@@ -36,6 +40,40 @@ bool RevisarEstructuraBDZel(TDialogos& dialogos, const QString& host, const QStr
 // The day editor's copy of a day ("EditarProg" + yyyymmdd): an ordinary table that outlives a
 // program that died while editing, so the structure check keeps it for the day to be put back.
 bool EsCopiaDeEdicionDeDia(const QString& tabla);
+// The scheduling engine's work table of a day ("tmp_NuevaProg_" + yyyymmdd, any letter case):
+// its date, or an invalid date for any other table.
+QDate FechaDeTablaDeTrabajo(const QString& tabla);
+
+// The check lock of database `bd`: the name of the server lock (GET_LOCK, at most 64 characters)
+// under which the structure check of that database runs.
+QString CandadoDeRevisionBD(const QString& bd);
+// Seconds a check waits for another computer's check of the same database: INI file, section
+// `DB`, key `ESPERAREVISION` (default 600; 0 does not wait).
+int EsperaRevisionBD();
+
+// Holds the check lock of database `bd` on `host` for its life, on a connection of its own
+// (registered with TEstadoDeSesion, released on every exit). Another computer's check of the
+// same database waits for it up to EsperaRevisionBD(); when the wait runs out the constructor
+// raises with a Spanish message naming the database and, when the server tells it, the computer
+// that checks it. A guard of a database this thread already holds adds nothing (the opening of a
+// broadcaster holds it around the check, which takes it too).
+class TRevisionExclusivaBD
+{
+public:
+    TRevisionExclusivaBD(const QString& host, const QString& bd);
+    ~TRevisionExclusivaBD();
+    TRevisionExclusivaBD(const TRevisionExclusivaBD&) = delete;
+    TRevisionExclusivaBD& operator=(const TRevisionExclusivaBD&) = delete;
+    // Raises ESesionPerdida when the lock was lost with its session (the server dropped the
+    // connection): what follows would no longer run alone.
+    void Comprobar();
+
+private:
+    QString m_clave;
+    QString m_candado;
+    std::unique_ptr<TZConnection> m_coneccion; // none when the thread already held it
+    std::unique_ptr<TEstadoDeSesion> m_estado;
+};
 
 // Hands one definition to the schema synchroniser (program account, dropping extra columns).
 void RevisarDefinicion(TDialogos& dialogos, TDefinicionBD definicion, const QString& host,

@@ -5,6 +5,7 @@
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
 #include "UDPIDAnswer.h"
+#include "UsuariosZEL.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
 #include "ZelVersion.h"
@@ -406,6 +407,8 @@ void TFlujoMain::CambiarRutaRespaldo()
 
 void TFlujoMain::CambiarContrasena(const QString& nueva)
 {
+    RevisarQueExisteFila(m_dm.dbZEL(), QStringLiteral("UsuariosZEL"), QStringLiteral("ID"),
+                         m_dm.IDUsuarioActual(), MensajeUsuarioBorrado());
     TTSMZQuery q(m_dm.dbZEL());
     q.SetSQL(QStringLiteral("UPDATE UsuariosZEL SET Password = ? WHERE ID = ?"));
     q.ExecSQL({CalcularMD5(nueva), m_dm.IDUsuarioActual()});

@@ -162,10 +162,17 @@ TDatosUsuario LeerUsuario(TZConnection* coneccion, int id)
     return u;
 }
 
+QString MensajeUsuarioBorrado()
+{
+    return MensajeFilaBorrada(QStringLiteral("el usuario"), false);
+}
+
 bool GuardarUsuario(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre,
                     const QString& login, const QString& passwordDigest,
                     const QStringList& permisos, const TDatosUsuario* cargado)
 {
+    RevisarQueExisteFila(coneccion, QStringLiteral("UsuariosZEL"), QStringLiteral("ID"), id,
+                         MensajeUsuarioBorrado());
     if (cargado && LeerUsuario(coneccion, id) != *cargado &&
         dialogos.Mensaje(QStringLiteral("Otra computadora cambió al usuario %1 desde que se abrió "
                                         "esta ventana.\r\n¿Desea guardar sus cambios de todas "

@@ -60,10 +60,13 @@ QString SQLListaDeUsuarios();
 // raises with "Ocurrio un error al tratar de guardar los datos, ..." when the database refuses.
 int AgregarUsuario(TZConnection* coneccion, const QString& nombre, const QString& login,
                    const QString& passwordDigest, const QStringList& permisos = {});
+// "El usuario ya no existe: otra computadora lo borró ...": a user deleted meanwhile is not saved.
+QString MensajeUsuarioBorrado();
 // Stores name, login, permissions and (when not empty) the password digest. With `cargado` (the
 // user as the dialog loaded it) only what differs from it is written, and a user that another
 // computer changed since then is saved only when the user confirms (through `dialogos`): false
-// when declined.
+// when declined. A user another computer deleted raises EFilaBorrada (MensajeUsuarioBorrado) and
+// nothing is written.
 bool GuardarUsuario(TZConnection* coneccion, TDialogos& dialogos, int id, const QString& nombre,
                     const QString& login, const QString& passwordDigest,
                     const QStringList& permisos, const TDatosUsuario* cargado = nullptr);

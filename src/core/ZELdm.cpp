@@ -63,6 +63,21 @@ QString PasswordInicial()
                                    QStringLiteral("qorvu"));
 }
 
+// The name of the account created when nobody may manage users: "Administrador de ZEL", or the
+// first of "Administrador de ZEL (2)", "(3)" ... that no user has (the default account of an
+// earlier start keeps its name after its login and rights were changed). Names are compared by
+// the server, as the table's unique key compares them.
+QString NombreLibreDeAdministrador(TZConnection* s)
+{
+    const QString base = QStringLiteral("Administrador de ZEL");
+    for (int n = 1;; ++n) {
+        const QString nombre = n == 1 ? base : base + QStringLiteral(" (%1)").arg(n);
+        if (!ExisteFilaSQL(s, QStringLiteral("SELECT ID FROM UsuariosZEL WHERE Nombre = ") +
+                                  TextoSQL(nombre)))
+            return nombre;
+    }
+}
+
 } // namespace
 
 TdmZEL::TdmZEL()
@@ -141,6 +156,10 @@ void TdmZEL::ConectarCatalogoDeEstaciones(TDialogos& dialogos)
 bool TdmZEL::ConectarEstacion(TDialogos& dialogos, const QString& bd)
 {
     const QString host = m_dbZEL->HostName();
+    // The maintenance, the structure check and the rows every broadcaster needs run on one
+    // computer at a time: a second one opening the same broadcaster waits, then finds them done
+    // (the check takes the same lock; in this thread it adds nothing).
+    TRevisionExclusivaBD exclusiva(host, bd);
     if (DarMantenimientoADB(dialogos, host, bd, UsuarioBD(), QString(), PasswordBD()) == 2)
         throw EAbort(QStringLiteral("No fué posible dar mantenimiento a la base de datos ") + bd +
                      QStringLiteral(" en ") + host);
@@ -220,7 +239,7 @@ void TdmZEL::dbZELAfterConnect()
         } else {
             QStringList columnas{QStringLiteral("Nombre"), QStringLiteral("Login"),
                                  QStringLiteral("Password")};
-            QStringList valores{TextoSQL(QStringLiteral("Administrador de ZEL")), TextoSQL(login),
+            QStringList valores{TextoSQL(NombreLibreDeAdministrador(s)), TextoSQL(login),
                                 TextoSQL(CalcularMD5(PasswordInicial()))};
             for (int i = 0; i < q->FieldCount(); ++i) {
                 const QString campo = q->FieldDef(i).Name;

@@ -364,6 +364,9 @@ TFlujoInterpretes::TFlujoInterpretes(TDialogos& dialogos, TZConnection* coneccio
 void TFlujoInterpretes::MoverCanciones(const QList<int>& canciones, int origen, int rol,
                                        int destino)
 {
+    // Songs are not given an artist another computer deleted while it was chosen.
+    RevisarQueExisteFila(m_coneccion, QStringLiteral("Artistas"), QStringLiteral("ID"), destino,
+                         MensajeFilaBorrada(QStringLiteral("el artista"), false));
     for (int cancion : canciones)
         ReasignarArtista(m_coneccion, cancion, origen, rol, destino);
 }

@@ -741,7 +741,7 @@ bool TCancion::Borrada() const
 void TCancion::RevisarQueExiste() const
 {
     if (Borrada())
-        throw EDatabaseError(kCancionBorrada);
+        throw EFilaBorrada(kCancionBorrada);
 }
 
 bool TCancion::Validar(QStringList& razones)

@@ -335,11 +335,27 @@ QString PreguntaMoverCanciones(int destino, const QString& descripcionDestino)
            descripcionDestino + u'?';
 }
 
+namespace {
+// A category or a package another computer deleted while it was shown: nothing is written to it.
+void RevisarQueExisteCategoria(TZConnection* coneccion, int categoria)
+{
+    RevisarQueExisteFila(coneccion, QStringLiteral("Categorias"), QStringLiteral("ID"), categoria,
+                         MensajeFilaBorrada(QStringLiteral("la categoría"), true));
+}
+void RevisarQueExistePaquete(TZConnection* coneccion, int paquete)
+{
+    RevisarQueExisteFila(coneccion, QStringLiteral("Paquetes"), QStringLiteral("ID"), paquete,
+                         MensajeFilaBorrada(QStringLiteral("el paquete"), false));
+}
+} // namespace
+
 void MoverCancionesACategoria(TZConnection* coneccion, const QList<int>& canciones, int actual,
                               int destino)
 {
     if (canciones.isEmpty() || actual == destino)
         return;
+    if (destino != -1)
+        RevisarQueExisteCategoria(coneccion, destino);
     const QString lista = Lista(canciones);
     TPromedioCategoriasAlFinal promedios(coneccion);
     promedios.Agregar(actual);
@@ -396,6 +412,7 @@ void BorrarPaquetesVacios(TZConnection* coneccion)
 
 void MoverCancionAPaquete(TZConnection* coneccion, int cancion, int paquete)
 {
+    RevisarQueExistePaquete(coneccion, paquete);
     const int categoria = ObtenerEnteroSQL(
         coneccion, QStringLiteral("SELECT ID_Categoria FROM Paquetes WHERE ID = ") + N(paquete));
     EjecutarSQL(coneccion, QStringLiteral("DELETE FROM PaquetesAudio WHERE ID_Audio = %1 AND "
@@ -403,8 +420,9 @@ void MoverCancionAPaquete(TZConnection* coneccion, int cancion, int paquete)
                                           "ID_Categoria = %2)")
                                .arg(cancion)
                                .arg(categoria));
+    // A song another computer deleted meanwhile gets no link row.
     EjecutarSQL(coneccion, QStringLiteral("INSERT INTO PaquetesAudio (ID_Audio,ID_Paquete) "
-                                          "VALUES(%1,%2)")
+                                          "SELECT ID, %2 FROM Audio WHERE ID = %1")
                                .arg(cancion)
                                .arg(paquete));
     BorrarPaquetesVacios(coneccion);
@@ -427,6 +445,7 @@ int NuevoPaquete(TZConnection* coneccion, int categoria, const QString& nombre,
                  const QList<int>& canciones)
 {
     RevisarNombreDePaquete(nombre);
+    RevisarQueExisteCategoria(coneccion, categoria);
     if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM Paquetes WHERE ID_Categoria = ") +
                                      N(categoria) + QStringLiteral(" AND Nombre = ") +
                                      TextoSQL(nombre)))
@@ -452,6 +471,7 @@ void RenombrarPaquete(TZConnection* coneccion, int paquete, const QString& nombr
     if (limpio.isEmpty())
         throw Exception(QStringLiteral("No se ha especificado un nombre válido para el paquete."));
     RevisarNombreDePaquete(limpio);
+    RevisarQueExistePaquete(coneccion, paquete);
     const int categoria = ObtenerEnteroSQL(
         coneccion, QStringLiteral("SELECT ID_Categoria FROM Paquetes WHERE ID = ") + N(paquete));
     if (ExisteFilaSQL(coneccion, QStringLiteral("SELECT ID FROM Paquetes WHERE Nombre = ") +

@@ -61,6 +61,8 @@ void EditarComando(TZConnection* coneccion, int id, const QString& texto, double
                    const std::optional<TComandoMostrado>& mostrado)
 {
     RevisarLargo(texto);
+    RevisarQueExisteFila(coneccion, QStringLiteral("textos"), QStringLiteral("ID"), id,
+                         MensajeFilaBorrada(QStringLiteral("el comando"), false));
     const QString segundos = QString::number(duracion, 'f', 3);
     QStringList cambios;
     if (!mostrado || texto != mostrado->texto)

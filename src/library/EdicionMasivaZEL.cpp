@@ -9,6 +9,7 @@
 #include "tsmUtils.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <algorithm>
 
@@ -263,6 +264,19 @@ QStringList TEdicionMasiva::Guardar()
     QStringList escritos;
     if (m_canciones.isEmpty())
         return escritos;
+    // Songs another computer deleted while they were edited: nothing is written, so no link row
+    // names a song that does not exist.
+    const int borradas =
+        int(QSet<int>(m_canciones.cbegin(), m_canciones.cend()).size()) -
+        ObtenerEnteroSQL(m_coneccion,
+                         QStringLiteral("SELECT COUNT(*) FROM Audio WHERE ID IN (") + m_ids + u')');
+    if (borradas == 1)
+        throw EFilaBorrada(QStringLiteral("Una de las canciones ya no existe: otra computadora la "
+                                          "borró mientras se editaba; no se guardó nada."));
+    if (borradas > 1)
+        throw EFilaBorrada(QStringLiteral("%1 de las canciones ya no existen: otra computadora las "
+                                          "borró mientras se editaban; no se guardó nada.")
+                               .arg(borradas));
     QStringList set;
     const auto columna = [&](const QString& nombre) -> const TGrupoMasivo<QVariant>* {
         const TGrupoMasivo<QVariant>& g = Valores.Columnas[nombre];

@@ -284,9 +284,20 @@ void TFlujoAsignacion::RegistrarCambio(const TConjuntoAsignacion& c, int id)
     m_ctx.RegistrarActividad(texto, kObjeto, id);
 }
 
+namespace {
+// An hour of a set another computer deleted while it was shown (the set deleted with its hours):
+// nothing is written to it.
+void RevisarHora(TZConnection* con, const TConjuntoAsignacion& c, int id)
+{
+    RevisarQueExisteFila(con, c.Tabla(), QStringLiteral("ID"), id,
+                         MensajeFilaBorrada(QStringLiteral("la hora de la asignación"), true));
+}
+} // namespace
+
 void TFlujoAsignacion::AsignarFormula(const TConjuntoAsignacion& c, int id, int idFormula,
                                       const QString& nombre)
 {
+    RevisarHora(m_con, c, id);
     EjecutarSQL(m_con, QStringLiteral("UPDATE ") + c.Tabla() +
                            QStringLiteral(" SET ID_Formula = %1, NombreFormula = %2, Tipo = 0 "
                                           "WHERE ID = %3")
@@ -320,6 +331,7 @@ bool TFlujoAsignacion::AsignarRepeticion(const TConjuntoAsignacion& c, int id, i
             return false;
         }
     }
+    RevisarHora(m_con, c, id);
     const QString nombre =
         QStringLiteral("Igual que el ") + textoDia + QStringLiteral(" a las ") + textoHora + u'.';
     EjecutarSQL(m_con, QStringLiteral("UPDATE ") + c.Tabla() +
@@ -335,6 +347,7 @@ bool TFlujoAsignacion::AsignarRepeticion(const TConjuntoAsignacion& c, int id, i
 
 void TFlujoAsignacion::Limpiar(const TConjuntoAsignacion& c, int id)
 {
+    RevisarHora(m_con, c, id);
     EjecutarSQL(m_con, QStringLiteral("UPDATE ") + c.Tabla() +
                            QStringLiteral(" SET ID_Formula = NULL, NombreFormula = NULL, "
                                           "Parametro1 = NULL, Parametro2 = NULL, Tipo = NULL "
@@ -345,6 +358,7 @@ void TFlujoAsignacion::Limpiar(const TConjuntoAsignacion& c, int id)
 
 void TFlujoAsignacion::CambiarPrioridad(const TConjuntoAsignacion& c, int id, int prioridad)
 {
+    RevisarHora(m_con, c, id);
     EjecutarSQL(m_con,
                 QStringLiteral("UPDATE ") + c.Tabla() +
                     QStringLiteral(" SET Prioridad = %1 WHERE ID = %2").arg(prioridad).arg(id));

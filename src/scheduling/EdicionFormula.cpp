@@ -411,7 +411,12 @@ int TEdicionFormula::Guardar()
     bool existia = false;
     QVariantList antes;
     QList<qint64> idsViejos;
+    // A formula another computer deleted while it was edited is not stored again (as a new one)
+    // nor given events: nothing is written.
+    const QString borrada = MensajeFilaBorrada(QStringLiteral("la fórmula"), true);
     if (m_id >= 0) {
+        RevisarQueExisteFila(m_coneccion, QStringLiteral("Formulas"), QStringLiteral("ID"), m_id,
+                             borrada);
         auto f = AbrirQry(m_coneccion, QStringLiteral("SELECT nombre, id_regla, QryGlobal, "
                                                       "EventoGlobal FROM Formulas WHERE ID = ") +
                                            Num(m_id));
@@ -450,6 +455,9 @@ int TEdicionFormula::Guardar()
                          QStringLiteral("UPDATE Formulas SET ") +
                              cambios.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"),
                          params + QVariantList{m_id});
+            // Deleted since the check above: no event is written under its ID.
+            RevisarQueExisteFila(m_coneccion, QStringLiteral("Formulas"), QStringLiteral("ID"),
+                                 m_id, borrada);
         } else {
             Ejecutar(m_coneccion,
                      QStringLiteral("INSERT INTO Formulas (nombre, id_regla, QryGlobal, "

@@ -191,6 +191,14 @@ bool TClaseItem::MarcarBorrado(TZConnection* coneccion, int id, QStringList& raz
 }
 
 // ---------------------------------------------------------------------------------------------
+// Rows deleted by another computer
+
+QString MensajeItemBorrado(const TClaseItem& clase)
+{
+    return MensajeFilaBorrada(clase.NombreDefinido(), clase.GetGender() == 1);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Activity
 
 namespace {
@@ -403,8 +411,22 @@ bool TEdicionItem::RevisarTextosGuardables(QStringList& errores) const
     return valido;
 }
 
+bool TEdicionItem::Borrado() const
+{
+    return m_modo == TModoItem::Editando && m_id >= 0 &&
+           !ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT ") + m_clase.GetKeyField() +
+                                           QStringLiteral(" FROM ") + m_clase.GetTableName() +
+                                           QStringLiteral(" WHERE ") + m_clase.GetKeyField() +
+                                           QStringLiteral(" = ") + QString::number(m_id));
+}
+
 bool TEdicionItem::Validate(QStringList& errores)
 {
+    // Nothing else is asked about a row that is gone.
+    if (Borrado()) {
+        errores << MensajeItemBorrado(m_clase);
+        return false;
+    }
     const QString campo = m_clase.GetNameField();
     if (campo.isEmpty())
         return RevisarTextosGuardables(errores);
@@ -557,14 +579,23 @@ void TEdicionItem::Restaurar(const TRespaldo& r)
     const QString tabla = m_clase.GetTableName();
     const QString clave = m_clase.GetKeyField();
     const int id = r.id >= 0 ? r.id : -1;
+    // A row another computer deleted meanwhile gets no detail rows back.
+    const bool borrada =
+        r.existia && id >= 0 &&
+        !ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT ") + clave + QStringLiteral(" FROM ") +
+                                        tabla + QStringLiteral(" WHERE ") + clave +
+                                        QStringLiteral(" = ") + QString::number(id));
     for (const auto& [d, filas] : r.detalles) {
         if (id >= 0)
             EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + d.Tabla +
                                          QStringLiteral(" WHERE ") + d.Columna +
                                          QStringLiteral(" = ") + QString::number(id));
-        for (const QSqlRecord& fila : filas)
-            InsertarFila(m_coneccion, d.Tabla, fila);
+        if (!borrada)
+            for (const QSqlRecord& fila : filas)
+                InsertarFila(m_coneccion, d.Tabla, fila);
     }
+    if (borrada)
+        return;
     if (id < 0)
         return;
     if (!r.existia) {
@@ -624,6 +655,10 @@ int TEdicionItem::Guardar()
                 valores.emplace_back(c, m_qry->Value(c));
 
     std::unique_ptr<TRespaldo> respaldo = TomarRespaldo();
+    // An edited row another computer deleted: its UPDATE would match nothing and what follows it
+    // (detail rows, the activity entry) would be written under a key that names no row.
+    if (modo == TModoItem::Editando && !respaldo->existia)
+        throw EFilaBorrada(MensajeItemBorrado(m_clase));
     const bool cambiadoPorOtro =
         modo == TModoItem::Editando && respaldo->existia && CambiadoPorOtro(*respaldo);
     if (cambiadoPorOtro &&
@@ -633,6 +668,7 @@ int TEdicionItem::Guardar()
                                .arg(m_clase.NombreDefinido()),
                            TTipoMensaje::Confirmacion, mbYesNo) != mrYes)
         throw EAbort(QStringLiteral("No se guardaron los cambios."));
+    bool filaBorrada = false;
     EjecutarSQL(m_coneccion, QStringLiteral("START TRANSACTION"));
     try {
         if (BeforeSave)
@@ -641,8 +677,21 @@ int TEdicionItem::Guardar()
         // other computer's values either.
         if (cambiadoPorOtro)
             SoloLosCambiosPropios();
-        m_qry->Post();
+        try {
+            m_qry->Post();
+        } catch (const EFilaBorrada&) {
+            // The dataset found the row gone: told with the item's name.
+            filaBorrada = true;
+            throw EFilaBorrada(MensajeItemBorrado(m_clase));
+        }
         m_id = m_qry->FieldByName(clave).AsInteger();
+        // Deleted between the check above and the UPDATE: no detail row is written for it.
+        if (modo == TModoItem::Editando) {
+            filaBorrada = true;
+            RevisarQueExisteFila(m_coneccion, m_clase.GetTableName(), clave, m_id,
+                                 MensajeItemBorrado(m_clase));
+            filaBorrada = false;
+        }
         if (AfterSave)
             AfterSave();
         EjecutarSQL(m_coneccion, QStringLiteral("COMMIT"));
@@ -664,7 +713,15 @@ int TEdicionItem::Guardar()
         }
         m_id = idAntes;
         // Back to editing with what the user typed.
-        if (m_qry->State() != TDataSetState::dsEdit && m_qry->State() != TDataSetState::dsInsert) {
+        if (filaBorrada && m_qry->State() == TDataSetState::dsBrowse && !m_qry->IsEmpty()) {
+            // The row is gone: the posted row still holds the user's values.
+            try {
+                m_qry->Edit();
+            } catch (const std::exception& e) {
+                LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (volver a editar)"), e);
+            }
+        } else if (m_qry->State() != TDataSetState::dsEdit &&
+                   m_qry->State() != TDataSetState::dsInsert) {
             try {
                 m_qry->Close();
                 if (modo == TModoItem::Nuevo)
@@ -680,7 +737,7 @@ int TEdicionItem::Guardar()
         // Another computer saved the same name meanwhile (a unique index refused this one).
         QString repetido;
         try {
-            if (nombre.Existe())
+            if (nombre.Existe() && !filaBorrada)
                 repetido = NombreRepetido(valorNombre);
         } catch (const std::exception& e) {
             LogSilentExcept(QStringLiteral("ItemCatalogo.Guardar (nombre repetido)"), e);
@@ -773,6 +830,10 @@ void TFlujoItem::AntesDeAceptar(bool& permitir)
         m_edicion.Guardar();
     } catch (const EAbort&) {
         // The user chose not to overwrite another computer's changes: the dialog stays open.
+        permitir = false;
+    } catch (const EFilaBorrada& e) {
+        // Nothing was written; the user may copy what he typed or cancel.
+        DialogosDados().Mensaje(e.Message(), TTipoMensaje::Error, mbOK);
         permitir = false;
     } catch (const std::exception& e) {
         // The database is as before and the row still holds what the user typed.

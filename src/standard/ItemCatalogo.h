@@ -122,6 +122,11 @@ public:
     QString GetDeleteErrorCaption() const;
 };
 
+// The refusal of a save over a row another computer deleted, naming the item (MensajeFilaBorrada
+// with the class's noun): "La regla ya no existe: otra computadora la borró mientras se editaba;
+// no se guardó nada.".
+QString MensajeItemBorrado(const TClaseItem& clase);
+
 // The plural of a noun: + "es" after a consonant, else + "s"; empty for an empty noun.
 QString PluralDeNombre(const QString& singular);
 
@@ -182,7 +187,12 @@ public:
     // The value of the descriptive column as text; empty without one.
     QString GetItemDescription() const;
 
+    // An edited row that is no longer in its table (another computer deleted it).
+    bool Borrado() const;
+
     // Validation of the row as OK runs it; adds error lines and answers false when invalid.
+    // An edited row another computer deleted is invalid (MensajeItemBorrado) and nothing else is
+    // checked.
     // Besides the name, every text of the row must be stored whole: none may hold characters the
     // tables cannot keep (emoji and the like, RazonTextoNoGuardable) nor pass what its column
     // holds (RazonTextoNoCabe, RazonTextoNoCabeEnBytes): each such column adds a line naming its
@@ -198,6 +208,8 @@ public:
     // its details removed, an edited row and its details put back, on a new connection when the
     // old one was lost; when even that fails, the next save, Cancelar or the destructor puts it
     // back first).
+    // An edited row that another computer deleted is not saved: EFilaBorrada, and nothing is
+    // written (neither the row, nor the form's steps, nor detail rows).
     // An edited row that another computer changed since it was loaded is saved only when the
     // user confirms (through the dialogs given), and then only with the fields this edit changed,
     // BeforeSave's included (EAbort when declined). A list that cannot be refreshed after the save
@@ -238,9 +250,10 @@ QString MensajeFallaAlGuardar(const TClaseItem& clase, const std::exception& e);
 QString MensajeListaSinRefrescar(const TClaseItem& clase, const std::exception& e);
 
 // The OK/Cancel flow of an item form on its row: the row's validation under the class's error
-// heading; OK saves (a save the user declines keeps the dialog open; a failed one shows the
-// failure, MensajeFallaAlGuardar, and keeps it open with the user's input); Cancel drops the
-// row's changes. A row only shown is not saved.
+// heading; OK saves (a save the user declines keeps the dialog open; a row another computer
+// deleted is refused with MensajeItemBorrado; a failed one shows the failure,
+// MensajeFallaAlGuardar; both keep it open with the user's input); Cancel drops the row's
+// changes. A row only shown is not saved.
 class TFlujoItem : public TFlujoOKCancel
 {
 public:

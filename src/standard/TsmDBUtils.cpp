@@ -278,6 +278,25 @@ bool ExisteFilaSQL(TZConnection* coneccion, const QString& sql)
     return !AbrirQry(coneccion, sql)->IsEmpty();
 }
 
+QString MensajeFilaBorrada(const QString& nombreDefinido, bool femenino)
+{
+    QString sujeto = nombreDefinido;
+    if (!sujeto.isEmpty())
+        sujeto[0] = sujeto[0].toUpper();
+    return sujeto + QStringLiteral(" ya no existe: otra computadora ") +
+           (femenino ? QStringLiteral("la") : QStringLiteral("lo")) +
+           QStringLiteral(" borró mientras se editaba; no se guardó nada.");
+}
+
+void RevisarQueExisteFila(TZConnection* coneccion, const QString& tabla, const QString& clave,
+                          qint64 id, const QString& mensaje)
+{
+    if (!ExisteFilaSQL(coneccion, QStringLiteral("SELECT ") + clave + QStringLiteral(" FROM ") +
+                                      tabla + QStringLiteral(" WHERE ") + clave +
+                                      QStringLiteral(" = ") + QString::number(id)))
+        throw EFilaBorrada(mensaje);
+}
+
 QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo)
 {
     auto q = AbrirQry(coneccion, sql);

@@ -34,6 +34,9 @@ ZEL_EXCEPTION_CLASS(ESesionPerdida, EConexionPerdida)
 // text past its column's length, a character its table cannot keep, a number out of the
 // column's range, ...): the server refused it and the message says which column.
 ZEL_EXCEPTION_CLASS(EValorNoGuardable, EDatabaseError)
+// A save over a row that another computer deleted while it was being edited: refused, nothing
+// of it written (see RevisarQueExisteFila).
+ZEL_EXCEPTION_CLASS(EFilaBorrada, EDatabaseError)
 
 // A named connection to a MySQL server (QMYSQL driver). Every connect runs the session set-up
 // (sql_mode, utf8mb4, one statement per call) and refuses a server that compares table names by
@@ -582,6 +585,16 @@ int ObtenerEnteroSQL(TZConnection* coneccion, const QString& sql, const QString&
                      int porDefecto = 0);
 // Whether the query returns a row.
 bool ExisteFilaSQL(TZConnection* coneccion, const QString& sql);
+// The refusal of a save over a deleted row, naming it: "La regla ya no existe: otra computadora
+// la borró mientras se editaba; no se guardó nada.". `nombreDefinido` is the noun with its
+// article ("la regla"); `femenino` picks "la" or "lo".
+QString MensajeFilaBorrada(const QString& nombreDefinido, bool femenino);
+// The one check of every save that updates a row by its key: raises EFilaBorrada with `mensaje`
+// when `tabla` has no row whose `clave` is `id`. Run before anything is written, and again after
+// the row's UPDATE when rows that hang from it follow. (A dataset's post of an edited row checks
+// by itself: an UPDATE by key that changed nothing raises EFilaBorrada when the row is gone.)
+void RevisarQueExisteFila(TZConnection* coneccion, const QString& tabla, const QString& clave,
+                          qint64 id, const QString& mensaje);
 // The named field of the first row; invalid (NULL) when there is no row.
 QVariant ObtenerCampoSQL(TZConnection* coneccion, const QString& sql, const QString& campo);
 

@@ -3,6 +3,7 @@
 #include "TsmDBUtils.h"
 
 #include "TsmDBUtilsInterno.h"
+#include "TsmStrings.h"
 #include "tsmExcepciones.h"
 
 #include <QDate>
@@ -716,6 +717,22 @@ void TTSMZQuery::GrabarRegistro(bool nuevo, std::vector<QVariant>& valores,
         sql += (i ? QStringLiteral(", ") : QString()) + columnas[i] + QStringLiteral(" = ?");
     sql += QStringLiteral(" WHERE ") + CondicionDeClave(*originales, params);
     EjecutarConParametros(sql, params);
+    // An UPDATE by key that changed nothing: the row may be gone (another computer deleted it).
+    // Then nothing was written, and the post fails instead of passing for a save.
+    if (m_filasAfectadas == 0 && destino.columnaID >= 0) {
+        const QVariant& id = (*originales)[size_t(destino.columnaID)];
+        bool numero = false;
+        const qint64 n = id.toLongLong(&numero);
+        if (!ExisteFilaSQL(
+                m_coneccion,
+                QStringLiteral("SELECT 1 FROM ") + destino.tabla + QStringLiteral(" WHERE ") +
+                    Comillas(m_defs[size_t(destino.columnaID)].Columna) + QStringLiteral(" = ") +
+                    (numero ? QString::number(n) : TextoSQL(id.toString()))))
+            throw EFilaBorrada(MensajeFilaBorrada(QStringLiteral("la fila ") + id.toString() +
+                                                      QStringLiteral(" de ") +
+                                                      TablaDeActualizacion(),
+                                                  true));
+    }
 }
 
 void TTSMZQuery::BorrarRegistro(const std::vector<QVariant>& valores)

@@ -242,6 +242,45 @@ TEST_F(ZelDmTest, CuentaPredeterminadaExistenteRecuperaPermisoDeUsuarios)
     EXPECT_EQ(Valor("SELECT pUsuarios FROM UsuariosZEL WHERE Login = 'otro'").toInt(), 0);
 }
 
+// The default account of an earlier start kept its name after its login and rights were changed:
+// the new one takes the first free name, and the other rows stay as they were.
+TEST_F(ZelDmTest, CuentaNuevaTomaUnNombreLibreCuandoElSuyoEstaOcupado)
+{
+    struct Caso
+    {
+        QStringList ocupados; // names of users without the right to manage users
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {{"Administrador de ZEL"}, "Administrador de ZEL (2)"},
+        // The unique key compares without regard to case: that name is taken too.
+        {{"Administrador de ZEL", "administrador de zel (2)"}, "Administrador de ZEL (3)"},
+        {{"Administrador de ZEL (2)"}, "Administrador de ZEL"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.ocupados.join(", ").toStdString());
+        Sql("DELETE FROM UsuariosZEL");
+        int n = 0;
+        for (const QString& nombre : caso.ocupados)
+            Sql(QStringLiteral("INSERT INTO UsuariosZEL (Nombre, Login, Password, pUsuarios, "
+                               "pCatalogos) VALUES ('%1', 'jefe%2', 'X', 0, 1)")
+                    .arg(nombre)
+                    .arg(++n));
+        const QStringList antes =
+            FilasSQL("SELECT ID, Nombre, Login, Password, pUsuarios, pCatalogos FROM UsuariosZEL "
+                     "ORDER BY ID");
+        ASSERT_NO_THROW(dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, NombreBD(), "PRB"));
+        EXPECT_EQ(FilasSQL("SELECT ID, Nombre, Login, Password, pUsuarios, pCatalogos FROM "
+                           "UsuariosZEL WHERE Login <> 'qorvu' ORDER BY ID"),
+                  antes);
+        EXPECT_EQ(FilasSQL("SELECT Nombre, pUsuarios, pProgramacion FROM UsuariosZEL WHERE "
+                           "Login = 'qorvu'"),
+                  QStringList{caso.esperado + "|1|1"});
+        EXPECT_TRUE(dm->AbrirUsuarioActual("qorvu", "qorvu"));
+        EXPECT_TRUE(dm->TienePermiso("pUsuarios"));
+    }
+}
+
 TEST_F(ZelDmTest, CambiosDeCategoriaVencidosSeAplicanAlConectar)
 {
     const int vieja = Categoria("Vieja");

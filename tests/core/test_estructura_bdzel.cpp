@@ -8,6 +8,7 @@
 #include "RevisaDBMySQL.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
+#include "ZELdm.h"
 #include "ZelVersion.h"
 #include "tsmExcepciones.h"
 #include "tsmRegistro.h"
@@ -15,6 +16,9 @@
 
 #include <QDate>
 #include <QSqlQuery>
+
+#include <memory>
+#include <vector>
 
 namespace {
 const QStringList kTablas{"accionesunicas",
@@ -199,6 +203,65 @@ TEST_F(EstructuraBDZelTest, NuevaVersionConservaLaCopiaDeUnDiaEnEdicion)
                       "ORDER BY 1"),
               (QStringList{"editarprog20260302", "editarprog20260303"}));
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Titulo) FROM EditarProg20260302").toString(), "antes");
+}
+
+// A second computer starting a new version while the first runs "Programar": the work table of
+// the day being scheduled (its run holds the day's server lock) stays; one a dead run left goes.
+TEST_F(EstructuraBDZelTest, NuevaVersionConservaLaTablaDeTrabajoDeUnaProgramacionEnCurso)
+{
+    struct Caso
+    {
+        QDate fecha;
+        bool enCurso; // a run (another session) holds the day
+        bool queda;
+    };
+    const Caso casos[] = {
+        {QDate(2026, 3, 2), true, true},
+        {QDate(2026, 3, 3), false, false},
+        {QDate(2026, 3, 4), true, true},
+    };
+    Revisar();
+    // The first computer's "Programar", one session per run as the engine keeps it.
+    std::vector<std::pair<QDate, std::unique_ptr<TZConnection>>> corridas;
+    for (const Caso& c : casos) {
+        const QString tabla = TdmZEL::NombreTablaNuevaProgramacion(c.fecha);
+        Sql("CREATE TABLE " + tabla + " (ID int) ENGINE=MyISAM");
+        if (!c.enCurso)
+            continue;
+        corridas.emplace_back(c.fecha, OtraConeccionPrueba(NombreBD()));
+        ASSERT_EQ(ObtenerEnteroSQL(corridas.back().second.get(),
+                                   "SELECT GET_LOCK(" + CandadoDeDiaSQL(c.fecha) + ", 0)"),
+                  1);
+    }
+    Sql("UPDATE VersionesProgramas SET Version = '3.0.0.0'");
+    ReiniciarVersionDB();
+    ReiniciarTablasConocidas();
+    Revisar();
+    EXPECT_EQ(Valor("SELECT Version FROM VersionesProgramas").toString(), ZEL_VERSION);
+    for (const Caso& c : casos) {
+        const QString tabla = TdmZEL::NombreTablaNuevaProgramacion(c.fecha);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                        NombreBD() + "' AND TABLE_NAME = '" + tabla + "'")
+                      .toInt(),
+                  c.queda ? 1 : 0)
+            << tabla.toStdString();
+    }
+    // The runs still hold their days.
+    for (auto& [fecha, sesion] : corridas)
+        EXPECT_EQ(ObtenerEnteroSQL(sesion.get(), "SELECT IS_USED_LOCK(" + CandadoDeDiaSQL(fecha) +
+                                                     ") = CONNECTION_ID()"),
+                  1);
+    // Once the runs end, a later check drops what they left.
+    for (auto& [fecha, sesion] : corridas)
+        EjecutarSQL(sesion.get(), "DO RELEASE_LOCK(" + CandadoDeDiaSQL(fecha) + ")");
+    Sql("UPDATE VersionesProgramas SET Version = '3.0.0.0'");
+    ReiniciarVersionDB();
+    ReiniciarTablasConocidas();
+    Revisar();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                    NombreBD() + "' AND TABLE_NAME LIKE 'tmp\\_NuevaProg\\_%'")
+                  .toInt(),
+              0);
 }
 
 TEST_F(EstructuraBDZelTest, AudioTieneSusColumnasYLas168BanderasEnOrden)

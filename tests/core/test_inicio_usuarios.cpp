@@ -1,6 +1,7 @@
 #include "BaseVariables.h"
 #include "EstructuraBDZel.h"
 #include "InicioZEL.h"
+#include "MainZEL.h"
 #include "RevisaDBMySQL.h"
 #include "TDialogosGuion.h"
 #include "TsmDBUtils.h"
@@ -359,6 +360,43 @@ TEST_F(UsuariosTest, LaPreguntaVaALosDialogosDeQuienGuarda)
     EXPECT_FALSE(GuardarUsuario(dm->dbZEL(), dialogos, ana, "Ana", "ana", QString(), {}, &cargado));
     EXPECT_EQ(dialogos.mensajes.size(), 1u);
     EXPECT_TRUE(programa.mensajes.empty());
+}
+
+// Another computer deleted the user while the dialog was open: OK says so, writes nothing and the
+// dialog stays open. The password change of a logged-in user deleted meanwhile is refused too.
+TEST_F(UsuariosTest, UsuarioQueOtraComputadoraBorroNoSeGuarda)
+{
+    Abrir();
+    const QString borrado = QStringLiteral(
+        "El usuario ya no existe: otra computadora lo borró mientras se editaba; no se guardó "
+        "nada.");
+    const int ana = AgregarUsuario(dm->dbZEL(), "Ana", "ana", CalcularMD5("secreta"));
+    TDialogosGuion dialogos(TDialogosGuion::Propio);
+    TFlujoUsuario flujo(dialogos, dm->dbZEL());
+    flujo.Cargar(ana);
+    flujo.Editores = {"Ana Luisa", "ana", "x", "x", {"pReportes"}};
+    Sql(QStringLiteral("DELETE FROM UsuariosZEL WHERE ID = %1").arg(ana));
+    EXPECT_EQ(flujo.Aceptar(), int(mrNone));
+    EXPECT_EQ(dialogos.TextosDeMensajes(), QStringList{borrado});
+    EXPECT_EQ(
+        Valor("SELECT COUNT(*) FROM UsuariosZEL WHERE Login = 'ana' OR Nombre LIKE 'Ana%'").toInt(),
+        0);
+    EXPECT_THROW(GuardarUsuario(dm->dbZEL(), dialogos, ana, "Ana", "ana", QString(), {}),
+                 EFilaBorrada);
+
+    // The user logged in on this computer, deleted on another one.
+    const int beto = AgregarUsuario(dm->dbZEL(), "Beto", "beto", CalcularMD5("vieja"));
+    ASSERT_TRUE(dm->AbrirUsuarioActual("beto", "vieja"));
+    Sql(QStringLiteral("DELETE FROM UsuariosZEL WHERE ID = %1").arg(beto));
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoMain principal(guion, *dm);
+    try {
+        principal.CambiarContrasena("nueva");
+        ADD_FAILURE() << "se cambió la contraseña de un usuario borrado";
+    } catch (const EFilaBorrada& e) {
+        EXPECT_EQ(e.Message(), borrado);
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM UsuariosZEL WHERE Login = 'beto'").toInt(), 0);
 }
 
 TEST_F(UsuariosTest, AltaEdicionBorradoYEntrada)

@@ -1,19 +1,27 @@
 #include "EstructuraBDZel.h"
 
 #include "TDialogosGuion.h"
+#include "TGuardaGlobal.h"
 #include "ZelEsquemaTest.h"
 #include "ZelTestEnv.h"
 
 #include "RevisaDBMySQL.h"
 #include "TsmDBUtils.h"
 #include "TsmDBUtilsActividad.h"
+#include "TsmStrings.h"
 #include "ZELdm.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
+#include "tsmIni.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QThread>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 // The forms of the artist links an older database may have.
 enum class TBaseAntigua {
@@ -463,6 +471,131 @@ INSTANTIATE_TEST_SUITE_P(CorteDespues1, CorteDeAccionUnicaTest,
                          ::testing::ValuesIn(kCortesDespues1), NombreDeCorte);
 INSTANTIATE_TEST_SUITE_P(CorteDespues2, CorteDeAccionUnicaTest,
                          ::testing::ValuesIn(kCortesDespues2), NombreDeCorte);
+
+// Two computers open the same older database at once. The second one's check waits for the
+// first one's (the one-time actions' scratch tables are the first's alone) and then finds
+// everything done: the database ends as one check alone leaves it, and both report success.
+TEST_F(MigracionesBDZelTest, DosComputadorasRevisanLaMismaBaseUnaTrasOtra)
+{
+    TdmZEL dm; // rule texts name the fields the data module offers
+    const QString sola = CrearOtraBD(QStringLiteral("sola"));
+    Sql("USE " + sola);
+    CrearBaseAntigua();
+    Sql("USE " + NombreBD());
+    ReiniciarVersionDB();
+    ReiniciarTablasConocidas();
+    {
+        TDialogosGuion guion;
+        ASSERT_TRUE(RevisarEstructuraBDZel(Dialogos(), ServidorPrueba().host, sola, false));
+    }
+    const QStringList esperado = Contenido(sola);
+    CrearBaseAntigua();
+
+    // The second computer, on a thread of its own, with its own dialogs.
+    std::atomic<bool> lanzada{false}, terminada{false};
+    QString fallaOtra;
+    QStringList mensajesOtra;
+    std::thread otra;
+    const auto unirOtra = qScopeGuard([&] {
+        if (otra.joinable())
+            otra.join();
+    });
+    const QString host = ServidorPrueba().host;
+    const QString bd = NombreBD();
+    const auto revisarOtra = [&] {
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        try {
+            if (!RevisarEstructuraBDZel(guion, host, bd, false))
+                fallaOtra = QStringLiteral("rechazada");
+        } catch (const std::exception& e) {
+            fallaOtra = MensajeDeExcepcion(e);
+        }
+        mensajesOtra = guion.TextosDeMensajes();
+        terminada = true;
+    };
+    // It starts while the first fills AudioCategorias under its scratch name (B4).
+    bool espero = false;
+    const TGuardaGlobal<TObservadorPasosAccion> observador(
+        &EstablecerObservadorPasosAccion,
+        [&](TZConnection&, int tipo, int id, const QString& paso) {
+            if (tipo != 0 || id != 3 ||
+                !paso.contains(QStringLiteral("INSERT INTO AudioCategorias"),
+                               Qt::CaseInsensitive) ||
+                lanzada.exchange(true))
+                return;
+            otra = std::thread(revisarOtra);
+            // Until it waits for this check's lock on the server (or, not waiting, has ended).
+            const QString espera =
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE "
+                               "= 'User lock' AND INFO LIKE '%") +
+                CandadoDeRevisionBD(bd) + QStringLiteral("%'");
+            const QDeadlineTimer limite(60000);
+            while (!limite.hasExpired() && !terminada && !espero) {
+                espero = Valor(espera).toInt() > 0;
+                if (!espero)
+                    QThread::msleep(20);
+            }
+        });
+    ReiniciarVersionDB();
+    ReiniciarTablasConocidas();
+    {
+        TDialogosGuion guion;
+        EXPECT_NO_THROW(
+            EXPECT_TRUE(RevisarEstructuraBDZel(Dialogos(), ServidorPrueba().host, bd, false)));
+        EXPECT_EQ(guion.TextosDeMensajes(), QStringList{});
+    }
+    ASSERT_TRUE(lanzada) << "la acción no llegó al paso";
+    EXPECT_TRUE(espero) << "la otra computadora no esperó";
+    otra.join();
+    EXPECT_EQ(fallaOtra, QString());
+    EXPECT_EQ(mensajesOtra, QStringList{});
+    EXPECT_EQ(Contenido(NombreBD()), esperado);
+}
+
+// The other computer's check does not end within the wait: this one changes nothing and says so;
+// once it is over, the check runs.
+TEST_F(MigracionesBDZelTest, RevisionQueNoObtieneElTurnoNoCambiaNada)
+{
+    TdmZEL dm;
+    CrearBaseAntigua();
+    const QStringList antes = Contenido(NombreBD());
+    auto otra = OtraConeccionPrueba(NombreBD());
+    ASSERT_EQ(ObtenerEnteroSQL(otra.get(), QStringLiteral("SELECT GET_LOCK(%1, 0)")
+                                               .arg(TextoSQL(CandadoDeRevisionBD(NombreBD())))),
+              1);
+    {
+        TArchivoIni ini;
+        ini.Escribir(QStringLiteral("DB"), QStringLiteral("ESPERAREVISION"), QStringLiteral("0"));
+        ini.Sincronizar();
+    }
+    ReiniciarVersionDB();
+    ReiniciarTablasConocidas();
+    try {
+        TDialogosGuion guion;
+        RevisarEstructuraBDZel(Dialogos(), ServidorPrueba().host, NombreBD(), false);
+        ADD_FAILURE() << "la revisión no esperó a la otra computadora";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Otra computadora (")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(
+            QStringLiteral(" está revisando la estructura de la base de datos ") + NombreBD() +
+            QStringLiteral(" en ") + ServidorPrueba().host +
+            QStringLiteral(" y no terminó en 0 segundos. Intente abrirla de nuevo cuando "
+                           "termine.")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(Contenido(NombreBD()), antes);
+
+    // Its check ended.
+    EjecutarSQL(
+        otra.get(),
+        QStringLiteral("DO RELEASE_LOCK(%1)").arg(TextoSQL(CandadoDeRevisionBD(NombreBD()))));
+    ReiniciarVersionDB();
+    ReiniciarTablasConocidas();
+    Revisar();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM AccionesUnicas WHERE Tipo = 0 AND ID_Accion = 3").toInt(),
+              1);
+}
 
 TEST_F(MigracionesBDZelTest, CollationsSoloDeLaPropiaBase)
 {

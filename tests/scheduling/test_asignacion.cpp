@@ -1,5 +1,6 @@
 #include "AsignacionZEL.h"
 #include "TDialogosGuion.h"
+#include "TsmDBUtils.h"
 #include "TsmStrings.h"
 #include "ZelTestDb.h"
 #include "ZelTestEstacion.h"
@@ -7,6 +8,8 @@
 
 #include <QScopeGuard>
 #include <QSqlQuery>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,37 @@ TEST_F(AsignacionTest, FechasAnualesYEspeciales)
     EXPECT_TRUE(Flujo().BorrarEspecial(TextoDeFechaEspecial(f)));
     EXPECT_TRUE(Flujo().FechasEspeciales().isEmpty());
     EXPECT_EQ(Mensajes().value(0), "No se ha seleccionado una asignación anual para borrar.");
+}
+
+// Another computer deleted a special date (its hours with it) while it was shown: each change of
+// one of its hours is refused naming it, and nothing is written or logged.
+TEST_F(AsignacionTest, HoraDeUnaFechaQueOtraComputadoraBorroNoSeCambia)
+{
+    QDate f;
+    ASSERT_TRUE(Flujo().AgregarEspecial([](QDate& d) { return d = QDate(2026, 12, 24), true; }, f));
+    const auto navidad = TConjuntoAsignacion::Especial(f);
+    const int id = IdDe(navidad, 9);
+    actividad.clear();
+    Sql("DELETE FROM AsignacionesEspeciales");
+    const std::function<void()> cambios[] = {
+        [&] { Flujo().AsignarFormula(navidad, id, 1, "Mañana"); },
+        [&] { Flujo().AsignarRepeticion(navidad, id, 9, "Lunes anterior", "07 hrs."); },
+        [&] { Flujo().Limpiar(navidad, id); },
+        [&] { Flujo().CambiarPrioridad(navidad, id, 3); },
+    };
+    for (const auto& cambio : cambios) {
+        try {
+            cambio();
+            ADD_FAILURE() << "se cambió una hora borrada";
+        } catch (const EFilaBorrada& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("La hora de la asignación ya no existe: otra "
+                                                  "computadora la borró mientras se editaba; no "
+                                                  "se guardó nada."));
+        }
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM AsignacionesEspeciales").toInt(), 0);
+    EXPECT_EQ(actividad, QStringList{});
+    EXPECT_EQ(Mensajes(), QStringList{});
 }
 
 TEST_F(AsignacionTest, FormulasRepeticionesYReferenciasCirculares)

@@ -148,15 +148,15 @@ TEST_F(EdicionFormulaTest, GuardarYCargarConservanCadaColumna)
     EXPECT_EQ(g.eventos[0].categoria, "Pop");
     EXPECT_EQ(g.eventos[0].canciones, 1);
 
-    // Saving again replaces the events; a formula deleted meanwhile is written anew.
+    // Saving again replaces the events; a formula deleted meanwhile is not written anew (see
+    // FormulaQueOtraComputadoraBorroNoSeGuarda).
     g.eventos.removeLast();
     EXPECT_EQ(g.Guardar(), id);
     EXPECT_EQ(Eventos(id), esperado.mid(0, 3));
     Sql(QStringLiteral("DELETE FROM Formulas WHERE ID = %1").arg(id));
-    const int otro = g.Guardar();
-    EXPECT_NE(otro, id);
-    EXPECT_EQ(Eventos(otro), esperado.mid(0, 3));
-    EXPECT_TRUE(Eventos(id).isEmpty());
+    EXPECT_THROW(g.Guardar(), EFilaBorrada);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 0);
+    EXPECT_EQ(Eventos(id), esperado.mid(0, 3));
 }
 
 // Saving an edited formula writes what this edit changed: a rule and an event another computer
@@ -190,6 +190,29 @@ TEST_F(EdicionFormulaTest, GuardarSoloEscribeLoQueCambioAqui)
     EXPECT_EQ(g.Guardar(), id);
     EXPECT_EQ(Eventos(id).size(), 3);
     EXPECT_EQ(Eventos(id)[2], "2|NULL|K'1|Voz - Id|KESTRO|1|15|Id|Voz|0|0");
+}
+
+// Another computer deleted the formula (with its events) while it was open: the save is refused
+// naming it, and neither the formula (as a new one) nor any event is written.
+TEST_F(EdicionFormulaTest, FormulaQueOtraComputadoraBorroNoSeGuarda)
+{
+    const int id = Ejemplo().Guardar();
+    TEdicionFormula g(Coneccion());
+    g.Cargar(id);
+    g.nombre = QStringLiteral("Renombrada");
+    g.eventos.removeLast();
+    Sql(QStringLiteral("DELETE FROM Eventos_Formula WHERE id_formula = %1").arg(id));
+    Sql(QStringLiteral("DELETE FROM Formulas WHERE ID = %1").arg(id));
+    try {
+        g.Guardar();
+        ADD_FAILURE() << "se guardó una fórmula borrada";
+    } catch (const EFilaBorrada& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("La fórmula ya no existe: otra computadora la borró "
+                                              "mientras se editaba; no se guardó nada."));
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas").toInt(), 0);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Eventos_Formula").toInt(), 0);
+    EXPECT_EQ(g.Id(), id);
 }
 
 // A formula whose events cannot be read is not taken in part: the editor keeps what it held, so

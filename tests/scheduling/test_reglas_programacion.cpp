@@ -176,3 +176,31 @@ TEST_F(ReglasProgramacionTest, ReglaConSusLineas)
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM definicion_reglas").toInt(), 0);
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM Formulas WHERE id_regla IS NULL").toInt(), 3);
 }
+
+// Another computer deletes the rule (as the rule list does, with its lines) while it is open: the
+// save is refused naming the rule, and no line is written under the deleted ID.
+TEST_F(ReglasProgramacionTest, ReglaQueOtraComputadoraBorroNoRecibeLineas)
+{
+    TEdicionRegla r(Dialogos(), Coneccion());
+    r.Nueva();
+    r.Item().Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Tarde"));
+    r.AgregarLinea(Linea(1, {}, {}, {}, {}, 3600, true));
+    const int id = r.Guardar();
+
+    TEdicionRegla e(Dialogos(), Coneccion());
+    e.Cargar(id);
+    e.AgregarLinea(Linea(2, {}, {}, {}, {}, 1800, true));
+    e.Item().Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Tarde larga"));
+    QStringList razones;
+    ASSERT_TRUE(ClaseRegla().DeleteRecord(Coneccion(), id, razones));
+    try {
+        e.Guardar();
+        ADD_FAILURE() << "se guardó una regla borrada";
+    } catch (const EFilaBorrada& ex) {
+        EXPECT_EQ(ex.Message(), QStringLiteral("La regla ya no existe: otra computadora la borró "
+                                               "mientras se editaba; no se guardó nada."));
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM reglas WHERE ID = %1").arg(id)).toInt(),
+              0);
+    EXPECT_EQ(Lineas(id), QStringList{});
+}

@@ -672,6 +672,85 @@ TEST_F(CatalogoTest, GuardarSobreElCambioDeOtraComputadoraPreguntaYSoloEscribeLo
     EXPECT_EQ(Valor("SELECT Descripcion FROM Artistas WHERE ID = 2"), QVariant("Blues"));
 }
 
+// Another computer deletes the edited row (and its detail rows) before OK, before the save, or
+// between the save's check and its UPDATE: the save is refused naming the item, nothing is
+// written (no row, no detail row under the deleted key) and the row keeps what the user typed.
+TEST_F(CatalogoTest, EdicionDeUnaFilaQueOtraComputadoraBorroNoSeGuarda)
+{
+    enum class Cuando { AntesDeAceptar, AntesDeGuardar, DuranteElGuardado };
+    struct Caso
+    {
+        const char* nombre;
+        Cuando cuando;
+        bool conFlujo; // OK through the item form's flow, or the save alone
+        QString mensaje;
+    };
+    const QString borrado = QStringLiteral(
+        "El artista ya no existe: otra computadora lo borró mientras se editaba; no se guardó "
+        "nada.");
+    const Caso casos[] = {
+        {"OK tras el borrado", Cuando::AntesDeAceptar, true,
+         QStringLiteral("No es posible guardar el artista por las siguientes causas:\r\n\r\n- ") +
+             borrado},
+        {"guardado tras el borrado", Cuando::AntesDeGuardar, false, borrado},
+        {"borrado durante el guardado", Cuando::DuranteElGuardado, false, borrado},
+        {"OK con borrado durante el guardado", Cuando::DuranteElGuardado, true, borrado},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Sql("DELETE FROM Artistas WHERE ID = 2");
+        Sql("DELETE FROM ArtistaEtiquetas WHERE ID_Artista = 2");
+        Sql("INSERT INTO Artistas (ID, Nombre, Descripcion) VALUES (2, 'Sol', 'Rock')");
+        Sql("INSERT INTO ArtistaEtiquetas (ID_Artista, Etiqueta) VALUES (2, 'a'), (2, 'b')");
+        const auto borrar = [this] {
+            Sql("DELETE FROM Artistas WHERE ID = 2");
+            Sql("DELETE FROM ArtistaEtiquetas WHERE ID_Artista = 2");
+        };
+        TDialogosGuion guion(TDialogosGuion::Propio);
+        TEdicionItem e(guion, artista, Coneccion());
+        int pasosDelFormulario = 0;
+        e.BeforeSave = [&] {
+            ++pasosDelFormulario;
+            if (c.cuando == Cuando::DuranteElGuardado)
+                borrar();
+        };
+        e.AfterSave = [&] {
+            ++pasosDelFormulario;
+            EjecutarSQL(Coneccion(), QStringLiteral("INSERT INTO ArtistaEtiquetas (ID_Artista, "
+                                                    "Etiqueta) VALUES (%1, 'nueva')")
+                                         .arg(e.ID()));
+        };
+        e.Cargar(2, TModoItem::Editando);
+        e.Registro().FieldByName("Descripcion").SetValue(QStringLiteral("Blues"));
+        if (c.cuando != Cuando::DuranteElGuardado)
+            borrar();
+        QString mensaje;
+        if (c.conFlujo) {
+            TFlujoItem flujo(guion, e);
+            EXPECT_EQ(flujo.Aceptar(), int(mrNone));
+            ASSERT_EQ(guion.mensajes.size(), 1u);
+            EXPECT_EQ(guion.mensajes[0].tipo, TTipoMensaje::Error);
+            mensaje = guion.mensajes[0].texto;
+        } else {
+            try {
+                e.Guardar();
+                ADD_FAILURE() << "se guardó una fila borrada";
+            } catch (const EFilaBorrada& ex) {
+                mensaje = ex.Message();
+            }
+            EXPECT_TRUE(guion.mensajes.empty());
+        }
+        EXPECT_EQ(mensaje, c.mensaje);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM Artistas WHERE ID = 2").toInt(), 0);
+        EXPECT_EQ(Etiquetas(2), QStringList{});
+        // The form's steps ran only up to the check that found the row gone.
+        EXPECT_EQ(pasosDelFormulario, c.cuando == Cuando::DuranteElGuardado ? 1 : 0);
+        EXPECT_EQ(e.Registro().State(), TDataSetState::dsEdit);
+        EXPECT_EQ(e.Registro().FieldByName("Descripcion").AsString(), QStringLiteral("Blues"));
+        EXPECT_EQ(e.ID(), 2);
+    }
+}
+
 // Two computers add the same name at once: both pass the check, the table's unique index refuses
 // the second, which is told so in Spanish and keeps what the user typed.
 TEST_F(CatalogoTest, DosComputadorasAgreganElMismoNombreALaVez)

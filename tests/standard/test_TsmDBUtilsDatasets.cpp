@@ -95,6 +95,35 @@ TEST_F(Datasets, EdicionEscribeEnLaTablaDelQuery)
     EXPECT_THROW(q->FieldByName(QStringLiteral("Nombre")).SetValue(1), EDatabaseError);
 }
 
+// A row edited in a dataset that another computer deleted meanwhile: the post writes nothing and
+// fails naming the row, the row still being edited with its values. A post that changes no value
+// of a row that is there is no failure.
+TEST_F(Datasets, EdicionDeUnaFilaQueOtraComputadoraBorroFalla)
+{
+    Sql(QStringLiteral("CREATE TABLE t (ID INT AUTO_INCREMENT PRIMARY KEY, Nombre VARCHAR(20))"));
+    Sql(QStringLiteral("INSERT INTO t (Nombre) VALUES ('uno'), ('dos')"));
+    auto q = AbrirQry(Coneccion(), QStringLiteral("SELECT ID, Nombre FROM t ORDER BY ID"));
+    q->Edit();
+    q->FieldByName(QStringLiteral("Nombre")).SetValue(QStringLiteral("uno"));
+    EXPECT_NO_THROW(q->Post());
+
+    q->Edit();
+    q->FieldByName(QStringLiteral("Nombre")).SetValue(QStringLiteral("otro"));
+    Sql(QStringLiteral("DELETE FROM t WHERE ID = 1"));
+    try {
+        q->Post();
+        ADD_FAILURE() << "se guardó una fila borrada";
+    } catch (const EFilaBorrada& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("La fila 1 de ") + NombreBD() +
+                                   QStringLiteral(".t ya no existe: otra computadora la borró "
+                                                  "mientras se editaba; no se guardó nada."));
+    }
+    EXPECT_EQ(q->State(), TDataSetState::dsEdit);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Nombre")).AsString(), QStringLiteral("otro"));
+    EXPECT_EQ(Filas(*this, Coneccion(), QStringLiteral("SELECT ID, Nombre FROM t")),
+              QStringList{QStringLiteral("2:dos")});
+}
+
 TEST_F(Datasets, EdicionDeTablaSinIDUsaLaClavePrimaria)
 {
     Sql(QStringLiteral("CREATE TABLE t (A INT, B INT, N VARCHAR(5), PRIMARY KEY (A, B))"));

@@ -492,6 +492,33 @@ TEST_F(CatalogoVentanasTest, CambioDeOtraComputadoraPreguntaAntesDeGuardar)
     EXPECT_EQ(Guion().mensajes.size(), 2u);
 }
 
+// Another computer deleted the row while it was open: OK says so, writes nothing (no row, no
+// activity entry) and keeps the dialog open with what was typed until the user cancels.
+TEST_F(CatalogoVentanasTest, FilaBorradaPorOtraComputadoraNoSeGuarda)
+{
+    const int filas = Valor("SELECT COUNT(*) FROM Muestras").toInt();
+    int id = 1;
+    EXPECT_FALSE(ConModal([&] { return int(TFrmItem::EditItem<TFrmMuestra>(id)); },
+                          [this](QWidget* w) {
+                              auto* f = qobject_cast<TFrmMuestra*>(w);
+                              Escribir(f->edNombre, QStringLiteral("Lunita"));
+                              Sql("DELETE FROM Muestras WHERE ID = 1");
+                              Clic(f->btnAceptar());
+                              ASSERT_TRUE(f->isVisible());
+                              ASSERT_EQ(Guion().mensajes.size(), 1u);
+                              EXPECT_EQ(Guion().mensajes[0].tipo, TTipoMensaje::Error);
+                              EXPECT_TRUE(Guion().mensajes[0].texto.contains(QStringLiteral(
+                                  "La muestra ya no existe: otra computadora la borró mientras "
+                                  "se editaba; no se guardó nada.")))
+                                  << Guion().mensajes[0].texto.toStdString();
+                              EXPECT_EQ(f->edNombre->text(), QStringLiteral("Lunita"));
+                              Clic(f->btnCancelar());
+                          }));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Muestras").toInt(), filas - 1);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM Muestras WHERE ID = 1 OR Nombre = 'Lunita'").toInt(), 0);
+    EXPECT_EQ(Actividad(), QStringList{});
+}
+
 TEST_F(CatalogoVentanasTest, PermisoNegadoNoAbreLaForma)
 {
     ClaseMuestra().sinPermiso = true;
