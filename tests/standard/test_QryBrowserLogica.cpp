@@ -276,20 +276,23 @@ TEST_F(ConsolaSQLTest, AgregarRegistroPreguntaYAgregaEnLaElegida)
     EXPECT_EQ(q->FieldByName("Titulo").AsString(), QStringLiteral("sin título"));
     EXPECT_EQ(q->RecNo(), 1);
 
-    // The program's own table has no default for its key: a second blank row repeats it.
+    // The program's own table has no default for its key: a blank row is refused (the server
+    // would have stored the key as 0), shown as the console's error naming the column, and the
+    // result stays as it was.
     consola.SetConeccion(Coneccion());
     consola.Ejecutar(QStringLiteral("SELECT * FROM musica"));
     dialogos.mensajes.clear();
-    dialogos.respuestas = {mrYes, mrYes};
-    EXPECT_TRUE(consola.AgregarRegistro());
+    dialogos.respuestas = {mrYes};
     EXPECT_FALSE(consola.AgregarRegistro());
-    ASSERT_EQ(dialogos.mensajes.size(), 3u);
-    EXPECT_EQ(dialogos.mensajes[2].tipo, TTipoMensaje::Error);
-    EXPECT_TRUE(dialogos.mensajes[2].texto.startsWith(MensajeErrorEjecucion({})));
+    ASSERT_EQ(dialogos.mensajes.size(), 2u);
+    EXPECT_EQ(dialogos.mensajes[1].tipo, TTipoMensaje::Error);
+    EXPECT_TRUE(dialogos.mensajes[1].texto.startsWith(MensajeErrorEjecucion({})));
+    EXPECT_TRUE(dialogos.mensajes[1].texto.contains(QStringLiteral("ID")))
+        << dialogos.mensajes[1].texto.toStdString();
     EXPECT_EQ(q->State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(q->RecordCount(), 5);
+    EXPECT_EQ(q->RecordCount(), 4);
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(ID ORDER BY ID) FROM musica").toString(),
-              QStringLiteral("0,1,2,3,4"));
+              QStringLiteral("1,2,3,4"));
 }
 
 // Rows of a dataset in memory are added without a question (nothing leaves the program) and

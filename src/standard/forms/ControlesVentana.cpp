@@ -124,7 +124,7 @@ public:
         , m_bytes(bytes)
     {
         setObjectName(QStringLiteral("zelLimiteMemo"));
-        connect(memo->document(), &QTextDocument::contentsChange, this, &TLimiteMemo::Cambio);
+        Conectar(memo->document(), &QTextDocument::contentsChange, this, &TLimiteMemo::Cambio);
     }
     int Bytes() const { return m_bytes; }
     void SetBytes(int bytes) { m_bytes = bytes; }

@@ -54,7 +54,7 @@ QAction* AccionDeRegistros(TGrid* grid, QWidget* navegador, const char* nombre,
     accion->setToolTip(caption + QStringLiteral(" (") + tecla.toString(QKeySequence::NativeText) +
                        u')');
     grid->addAction(accion);
-    QObject::connect(accion, &QAction::triggered, grid, [hacer] { SinFalla(hacer); });
+    Conectar(accion, &QAction::triggered, grid, hacer);
     auto* boton = new QToolButton(navegador);
     boton->setObjectName(QStringLiteral("btn") + QLatin1String(nombre));
     boton->setDefaultAction(accion);
