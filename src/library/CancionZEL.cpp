@@ -791,9 +791,12 @@ bool TCancion::Validar(QStringList& razones)
         OrdenarArtistas(Artistas);
         return false;
     }
+    // The song's own row is left out: the tables compare keys without regard to case or
+    // trailing blanks, so the same key so retyped would find it.
     if (!clave.isEmpty() && clave != ClaveCargada &&
-        ExisteFilaSQL(m_coneccion,
-                      QStringLiteral("SELECT clave FROM audio WHERE clave = ") + TextoSQL(clave))) {
+        ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT clave FROM audio WHERE clave = ") +
+                                       TextoSQL(clave) + QStringLiteral(" AND ID <> ") +
+                                       QString::number(Modo() == TModoItem::Nuevo ? -1 : ID()))) {
         falla(QStringLiteral("La clave ") + clave + QStringLiteral(" está en uso."));
         m_campoAEnfocar = QStringLiteral("Clave");
     }

@@ -988,6 +988,41 @@ TEST_F(CancionesTest, ClaveEnUsoDejaElFocoEnLaClave)
     }
 }
 
+// A saved song's key retyped in other letters or with trailing blanks is still its own key: the
+// tables compare keys so, and the check leaves the song's own row out. A key of another song, in
+// any of those spellings, is refused.
+TEST_F(CancionesTest, LaClaveDeLaPropiaCancionNoEstaEnUso)
+{
+    const int id = Guardada("Propia");
+    Sql(QStringLiteral("UPDATE audio SET Clave = 'AbC1' WHERE ID = %1").arg(id));
+    const int otra = Guardada("Ajena");
+    Sql(QStringLiteral("UPDATE audio SET Clave = 'OTRA1' WHERE ID = %1").arg(otra));
+    const struct
+    {
+        const char* clave;
+        bool aceptada;
+    } casos[] = {
+        {"AbC1", true},   {"abc1", true},   {"ABC1", true},    {"AbC1  ", true}, {"abc1 ", true},
+        {"OTRA1", false}, {"otra1", false}, {"Otra1 ", false}, {"ZZZ9", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.clave);
+        TCancion c(Coneccion(), *guion);
+        c.Cargar(id);
+        c.Asignar("Clave", caso.clave);
+        QStringList razones;
+        EXPECT_EQ(c.Validar(razones), caso.aceptada) << razones.join("|").toStdString();
+        const QString enUso = QStringLiteral("La clave %1 está en uso.").arg(caso.clave);
+        EXPECT_EQ(razones.contains(enUso), !caso.aceptada) << razones.join("|").toStdString();
+    }
+    // A new song with the saved key in other letters is refused.
+    auto nueva = NuevaCancion("Nueva");
+    nueva->Asignar("Clave", "abc1");
+    QStringList razones;
+    EXPECT_FALSE(nueva->Validar(razones));
+    EXPECT_TRUE(razones.contains("La clave abc1 está en uso.")) << razones.join("|").toStdString();
+}
+
 // Saving gives the song the duration, intro and cue of the file the editor shows (the one shown
 // last); with none shown, or one no longer listed, those of the first file.
 TEST_F(CancionesTest, DuracionIntroYCueDelArchivoMostrado)
