@@ -1,6 +1,7 @@
 #include "AsignarAudios.h"
 
 #include "CabinaKestro.h"
+#include "EstructuraBDZel.h"
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
 #include "TsmNetshare.h"
@@ -37,13 +38,31 @@ QList<TArchivoKestro> LeerArchivosKestro(TZConnection* kestro)
     return r;
 }
 
+QString RazonRutaDeAudioNoGuardable(const QString& archivo)
+{
+    if (const QString fuera = CaracteresNoGuardables(archivo); !fuera.isEmpty())
+        return QStringLiteral("La ruta del archivo \"%1\" tiene caracteres que la base de datos no "
+                              "puede guardar (%2).")
+            .arg(archivo, fuera);
+    const int largo = LargoDeColumnaZel(QStringLiteral("AudioArchivos"), QStringLiteral("Archivo"));
+    if (archivo.size() > largo)
+        return QStringLiteral("La ruta del archivo \"%1\" tiene %2 caracteres; la base de datos "
+                              "guarda hasta %3.")
+            .arg(archivo)
+            .arg(archivo.size())
+            .arg(largo);
+    return {};
+}
+
 int AsignarAudiosDeKestro(TZConnection* zel, const QList<TArchivoKestro>& archivos,
                           const QString& computadora, const TContextoTrabajo& contexto)
 {
     QHash<QString, QList<const TArchivoKestro*>> porClave;
     for (const TArchivoKestro& a : archivos)
         porClave[a.Clave.toUpper()] << &a;
-    const QString carpeta = RutaCompartidaKestro(computadora, kCarpetaAudioKestro);
+    // The share's Windows name, which every computer finds (this one through its share table).
+    const QString carpeta =
+        QStringLiteral("\\\\") + computadora.trimmed() + QStringLiteral("\\audio\\");
     auto q = AbrirQry(zel, QStringLiteral("SELECT ID, Clave, Duracion FROM audio"));
     TNivelTrabajo nivel(contexto, q->RecordCount(),
                         QStringLiteral("Asignando archivos de audio ..."));
@@ -69,12 +88,19 @@ int AsignarAudiosDeKestro(TZConnection* zel, const QList<TArchivoKestro>& archiv
                                      QStringLiteral(" no es un nombre de archivo válido."));
                 continue;
             }
+            // A path the column cannot hold whole would name a file that does not exist.
+            const QString archivo = carpeta + a->Archivo;
+            if (const QString razon = RazonRutaDeAudioNoGuardable(archivo); !razon.isEmpty()) {
+                contexto.AnotarError(QStringLiteral("Clave: ") + a->Clave + QStringLiteral(": ") +
+                                     razon);
+                continue;
+            }
             // New rows first, then the old ones go: a failure never leaves a song without files.
             nuevos << QString::number(EjecutarSQL(
                 zel, QStringLiteral("INSERT INTO AudioArchivos (ID_Audio, Archivo, Duracion) "
                                     "VALUES(") +
-                         id + QStringLiteral(", ") + TextoSQL(carpeta + a->Archivo) +
-                         QStringLiteral(", ") + QString::number(a->Duracion, 'g', 15) + u')'));
+                         id + QStringLiteral(", ") + TextoSQL(archivo) + QStringLiteral(", ") +
+                         QString::number(a->Duracion, 'g', 15) + u')'));
             maxima = std::max(maxima, a->Duracion);
         }
         if (nuevos.isEmpty())
@@ -113,12 +139,16 @@ int CambiarRutaDeAudios(TZConnection* zel, const QString& escrita, bool subcarpe
     const QString carpeta = CarpetaLocal(escrita);
     if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir())
         throw EInOutError(QStringLiteral("No se encuentra el directorio seleccionado."));
+    // The files are stored under the folder's Windows name, which every computer finds: the
+    // share's path as typed, or the share the folder lies in; else under their local path.
+    const QString guardada = RutaParaGuardar(EsRutaUNC(escrita) ? escrita : carpeta);
+    const bool enRecurso = EsRutaUNC(guardada);
     QStringList archivos;
     QDirIterator it(carpeta, ExtensionesDeAudioAsignables(),
                     QDir::Files | QDir::Readable | QDir::Hidden,
                     subcarpetas ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext())
-        archivos << QDir::toNativeSeparators(it.next());
+        archivos << it.next();
     archivos.sort();
     TNivelTrabajo nivel(contexto, int(archivos.size()),
                         QStringLiteral("Identificando archivos .."));
@@ -127,16 +157,27 @@ int CambiarRutaDeAudios(TZConnection* zel, const QString& escrita, bool subcarpe
         if (contexto.Cancelado())
             throw EAbort(QStringLiteral("Cancelado"));
         const QString nombre = QFileInfo(ruta).fileName();
+        const QString archivo =
+            enRecurso ? guardada + u'\\' + QDir(carpeta).relativeFilePath(ruta).replace(u'/', u'\\')
+                      : QDir::toNativeSeparators(ruta);
         // The exact file name, alone or after a folder separator; rows already there do not
         // count.
-        cambiados +=
-            int(EjecutarSQL(zel, QStringLiteral("UPDATE AudioArchivos SET Archivo = ") +
-                                     TextoSQL(ruta) + QStringLiteral(" WHERE (Archivo = ") +
-                                     TextoSQL(nombre) + QStringLiteral(" OR Archivo LIKE ") +
-                                     TextoSQL(u'%' + EscaparComodinesLike(u'\\' + nombre)) +
-                                     QStringLiteral(" OR Archivo LIKE ") +
-                                     TextoSQL(u'%' + EscaparComodinesLike(u'/' + nombre)) +
-                                     QStringLiteral(") AND Archivo <> ") + TextoSQL(ruta)));
+        const QString filas = QStringLiteral(" WHERE (Archivo = ") + TextoSQL(nombre) +
+                              QStringLiteral(" OR Archivo LIKE ") +
+                              TextoSQL(u'%' + EscaparComodinesLike(u'\\' + nombre)) +
+                              QStringLiteral(" OR Archivo LIKE ") +
+                              TextoSQL(u'%' + EscaparComodinesLike(u'/' + nombre)) +
+                              QStringLiteral(") AND Archivo <> ") + TextoSQL(archivo);
+        // A path the column cannot hold whole is listed when some row would take it, and
+        // written nowhere.
+        if (const QString razon = RazonRutaDeAudioNoGuardable(archivo); !razon.isEmpty()) {
+            if (ExisteFilaSQL(zel, QStringLiteral("SELECT ID FROM AudioArchivos") + filas))
+                contexto.AnotarError(razon);
+        } else {
+            cambiados +=
+                int(EjecutarSQL(zel, QStringLiteral("UPDATE AudioArchivos SET Archivo = ") +
+                                         TextoSQL(archivo) + filas));
+        }
         nivel.Avanzar(1, nombre);
     }
     return cambiados;
@@ -173,6 +214,7 @@ void TFlujoAsignarAudios::CambiarRuta(const QString& carpeta, bool subcarpetas,
                                       const TContextoTrabajo& contexto) const
 {
     const int cambiados = CambiarRutaDeAudios(m_zel, carpeta, subcarpetas, contexto);
+    contexto.MostrarErrores(m_dialogos, QStringLiteral("Se produjeron los siguientes errores:"));
     m_dialogos.Mensaje(QStringLiteral("Terminado, se cambiaron ") + QString::number(cambiados) +
                            QStringLiteral(" audios."),
                        TTipoMensaje::Informacion, mbOK);

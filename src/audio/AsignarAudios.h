@@ -27,20 +27,29 @@ struct TArchivoKestro
 QString SQLCatalogoKestroArchivos();
 QList<TArchivoKestro> LeerArchivosKestro(TZConnection* kestro);
 
-// Each song whose key is in `archivos` gets those files, in the local folder of the computer's
-// share "audio", as its only AudioArchivos rows, and the largest of their durations. Songs whose
-// key is missing keep their files and duration. A file name that is not a plain name is left out
-// with an error in the context; a song left with no usable file keeps what it had. Returns the
-// songs changed.
+// Why a song's file path cannot be stored whole (empty when it can): longer than
+// AudioArchivos.Archivo holds, or with characters the table would store as "?". So stored, the
+// song would name a file that does not exist.
+QString RazonRutaDeAudioNoGuardable(const QString& archivo);
+
+// Each song whose key is in `archivos` gets those files, named in the computer's share
+// "\\computer\audio\" (the Windows name every computer finds), as its only AudioArchivos rows,
+// and the largest of their durations. Songs whose key is missing keep their files and duration.
+// A file name that is not a plain name, or a path that cannot be stored whole
+// (RazonRutaDeAudioNoGuardable), is left out with an error in the context; a song left with no
+// usable file keeps what it had and is not counted. Returns the songs changed.
 int AsignarAudiosDeKestro(TZConnection* zel, const QList<TArchivoKestro>& archivos,
                           const QString& computadora, const TContextoTrabajo& contexto);
 
 // The audio extensions looked for ("*.mp3" ...).
 QStringList ExtensionesDeAudioAsignables();
 // Every AudioArchivos row naming a file of the folder by its exact file name (after "\" or "/",
-// or the whole value) takes the file's full path. A folder typed as "\\HOST\share\..." is
-// reached through the share table, its share matched without regard to case. Raises EInOutError
-// "No se encuentra el directorio seleccionado." when the folder does not exist. Returns the rows
+// or the whole value) takes the file's full path under the folder's Windows name
+// (RutaParaGuardar): the share's path as typed, or the share the folder lies in; else the local
+// path. A folder typed as "\\HOST\share\..." is reached through the share table, its share
+// matched without regard to case. A path that cannot be stored whole is written nowhere and not
+// counted; when some row would take it, its reason goes to the context. Raises EInOutError "No se
+// encuentra el directorio seleccionado." when the folder does not exist. Returns the rows
 // changed.
 int CambiarRutaDeAudios(TZConnection* zel, const QString& carpeta, bool subcarpetas,
                         const TContextoTrabajo& contexto);
@@ -64,8 +73,8 @@ public:
     // gathered shown under "Se produjeron los siguientes errores:", then "Los archivos fueron
     // asignados.". Nothing while not connected.
     void AsignarDeKestro(const TContextoTrabajo& contexto) const;
-    // "Asignar" of "Cambiar ruta" (CambiarRutaDeAudios), then "Terminado, se cambiaron N
-    // audios.".
+    // "Asignar" of "Cambiar ruta" (CambiarRutaDeAudios): the errors gathered shown under "Se
+    // produjeron los siguientes errores:", then "Terminado, se cambiaron N audios.".
     void CambiarRuta(const QString& carpeta, bool subcarpetas,
                      const TContextoTrabajo& contexto) const;
 

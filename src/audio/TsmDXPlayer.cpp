@@ -403,6 +403,21 @@ void TTsmDXPlayer::Open(const QString& archivo)
         throw EInOutError(fallo);
 }
 
+void TTsmDXPlayer::Close()
+{
+    Stop();
+    DetenerBusquedaDeCue();
+    DetenerOnda();
+    ++m_generacion;
+    LiberarFlujo();
+    m_archivo.clear();
+    m_cue = 0;
+    m_intro = 0;
+    if (m_progreso)
+        m_progreso->ClearWaveSamples();
+    RefrescarProgreso();
+}
+
 void TTsmDXPlayer::Play()
 {
     m_timer->start();

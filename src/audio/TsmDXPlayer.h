@@ -120,6 +120,10 @@ public:
     // Loads the file (stopping what played); raises EInOutError with the reason when it cannot
     // (the player is then left without a stream).
     void Open(const QString& archivo);
+    // Lets the file go: what plays stops (OnStop), the stream is freed, the searches under way
+    // are dropped and the file is forgotten, its cue and intro with it; the display shows none.
+    // Nothing of it plays, is measured or found afterwards.
+    void Close();
     void Play();
     void Pause();
     void Stop();

@@ -691,12 +691,15 @@ int TCancion::AgregarArchivo(const QString& archivo, bool buscarCue)
                                             TextoSQL(tag.Clave)))
             Asignar(QStringLiteral("Clave"), tag.Clave);
     }
+    // Stored under its Windows name: a file in a share, under the share's name, which every
+    // computer finds.
+    const QString guardado = RutaParaGuardar(archivo);
     for (int i = 0; i < Archivos.size(); ++i)
-        if (Archivos[i].Archivo.compare(archivo, Qt::CaseInsensitive) == 0)
+        if (Archivos[i].Archivo.compare(guardado, Qt::CaseInsensitive) == 0)
             return i;
     TArchivoCancion a;
     a.ID = SiguienteTemporal();
-    a.Archivo = archivo;
+    a.Archivo = guardado;
     if (conTag && tag.Cue > 0)
         a.Cue = tag.Cue;
     else if (buscarCue && !local.isEmpty() && QFileInfo::exists(local))
@@ -781,19 +784,31 @@ bool TCancion::Validar(QStringList& razones)
     // a file path so stored would name no file.
     if (!m_edicion->RevisarTextosGuardables(razones))
         valida = false;
+    // A path longer than its column would be stored cut, naming a file that does not exist.
+    const int largoArchivo =
+        LargoDeColumnaZel(QStringLiteral("AudioArchivos"), QStringLiteral("Archivo"));
     for (const TArchivoCancion& a : Archivos)
         if (const QString fuera = CaracteresNoGuardables(a.Archivo); !fuera.isEmpty())
             falla(QStringLiteral("El archivo \"%1\" tiene caracteres que la base de datos no puede "
                                  "guardar (%2); cámbiele el nombre.")
                       .arg(a.Archivo, fuera));
+        else if (a.Archivo.size() > largoArchivo)
+            falla(QStringLiteral("La ruta del archivo \"%1\" tiene %2 caracteres; la base de "
+                                 "datos guarda hasta %3.")
+                      .arg(a.Archivo)
+                      .arg(a.Archivo.size())
+                      .arg(largoArchivo));
     // Such a key or title is not looked up: it would be compared as another text.
     if (!EsTextoGuardable(clave) || !EsTextoGuardable(titulo)) {
         OrdenarArtistas(Artistas);
         return false;
     }
+    // The song's own row is left out: the tables compare keys without regard to case or
+    // trailing blanks, so the same key so retyped would find it.
     if (!clave.isEmpty() && clave != ClaveCargada &&
-        ExisteFilaSQL(m_coneccion,
-                      QStringLiteral("SELECT clave FROM audio WHERE clave = ") + TextoSQL(clave))) {
+        ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT clave FROM audio WHERE clave = ") +
+                                       TextoSQL(clave) + QStringLiteral(" AND ID <> ") +
+                                       QString::number(Modo() == TModoItem::Nuevo ? -1 : ID()))) {
         falla(QStringLiteral("La clave ") + clave + QStringLiteral(" está en uso."));
         m_campoAEnfocar = QStringLiteral("Clave");
     }

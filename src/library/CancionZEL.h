@@ -212,7 +212,8 @@ public:
     // A cue that leaves more than half the file unplayed is set only when the user says so.
     bool AceptaCue(double cue, double duracion);
     // Adds the file (with what its tag file beside it says) unless listed, ignoring case; the
-    // cue is searched when the tag gives none. Returns the row's index.
+    // cue is searched when the tag gives none. It is kept under its Windows name
+    // (RutaParaGuardar): a file in a share under the share's name. Returns the row's index.
     int AgregarArchivo(const QString& archivo, bool buscarCue = true);
     void QuitarArchivo(int indice);
 

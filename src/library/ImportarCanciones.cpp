@@ -324,7 +324,7 @@ int TImportacionCanciones::GuardarCancion(const TCancionImportada& cancion, bool
     RevisarTiempos(cancion);
     for (const TArchivoImportado& a : cancion.archivos)
         if (!a.archivo.isEmpty())
-            RevisarRutaDeArchivo(a.archivo);
+            RevisarRutaDeArchivo(RutaParaGuardar(a.archivo));
     // Names first: what they create stays even when the song cannot be written.
     for (const TArtistaImportado& a : cancion.artistas)
         IDDeArtista(a.nombre, a.genero);
@@ -490,21 +490,25 @@ void TImportacionCanciones::EscribirCancion(int id, const TCancionImportada& can
 
 bool TImportacionCanciones::AgregarArchivo(int idAudio, const TArchivoImportado& archivo)
 {
-    if (!archivo.archivo.isEmpty())
-        RevisarRutaDeArchivo(archivo.archivo);
+    const QString guardado = RutaParaGuardar(archivo.archivo);
+    if (!guardado.isEmpty())
+        RevisarRutaDeArchivo(guardado);
     const QString s = N(idAudio);
-    if (archivo.archivo.isEmpty() ||
+    if (guardado.isEmpty() ||
         ExisteFilaSQL(m_coneccion,
                       QStringLiteral("SELECT ID FROM AudioArchivos WHERE ID_Audio = ") + s +
-                          QStringLiteral(" AND Archivo = ") + TextoSQL(archivo.archivo)))
+                          QStringLiteral(" AND Archivo = ") + TextoSQL(guardado)))
         return false;
     InsertarArchivo(s, archivo);
     return true;
 }
 
 void TImportacionCanciones::InsertarArchivo(const QString& idAudio,
-                                            const TArchivoImportado& archivo)
+                                            const TArchivoImportado& importado)
 {
+    // A file in a share is stored under the share's Windows name, which every computer finds.
+    TArchivoImportado archivo = importado;
+    archivo.archivo = RutaParaGuardar(importado.archivo);
     RevisarRutaDeArchivo(archivo.archivo);
     RevisarNumero(QStringLiteral("Duracion"), archivo.duracion);
     RevisarNumero(QStringLiteral("Intro"), archivo.intro);

@@ -142,6 +142,8 @@ public:
     int GuardarCancion(const TCancionImportada& cancion, bool reemplazar);
 
     // Adds an audio file to a song when that path is not listed for it yet; false when it was.
+    // Every file a song gets is stored under its Windows name (RutaParaGuardar): one that lies in
+    // a share, under the share's name, which every computer finds.
     bool AgregarArchivo(int idAudio, const TArchivoImportado& archivo);
 
     // A song from a tag file: a new key becomes a song with the tag's data, artists and

@@ -336,9 +336,12 @@ QStringList TImportacionKestro::ImportarClave(TImportacionCanciones& importacion
                     error(QStringLiteral("No fué posible escribir el archivo \"") +
                           kestro::ConExtensionTz2(destino) + QStringLiteral("\"."));
             }
-            // A copy in a share is stored as the user typed its folder, for every computer.
+            // Stored under a name every computer finds: the playout computer's share, or a copy
+            // in a share as the user typed its folder.
             c.archivos << TArchivoImportado{
-                copiarA.isEmpty() ? destino : ArchivoDeCopiaGuardado(copiarAEscrito, destino),
+                copiarA.isEmpty() ? QStringLiteral("\\\\") + m_host.trimmed() + u'\\' +
+                                        kCarpetaAudioKestro + u'\\' + QFileInfo(fuente).fileName()
+                                  : ArchivoDeCopiaGuardado(copiarAEscrito, destino),
                 archivos->FieldByName(QStringLiteral("Duracion")).AsFloat(),
                 archivos->FieldByName(QStringLiteral("Intro")).AsFloat(),
                 archivos->FieldByName(QStringLiteral("Cue")).AsFloat(),

@@ -2,6 +2,7 @@
 
 #include "EstructuraBDZel.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELGuia.h"
 #include "tsmDialogos.h"
@@ -375,7 +376,11 @@ bool TFlujoConfiguracionGuia::QuitarComandosNoValidos(QString& texto, quint16 co
 
 QString TFlujoConfiguracionGuia::ElegirCarpeta(const QString& actual)
 {
-    return DialogosDados().ElegirCarpeta(QStringLiteral("Seleccionar carpeta"), actual);
+    // Opened where the folder lies here; kept under its Windows name, which every computer finds.
+    const QString local = RutaLocalOVacia(actual);
+    const QString elegida = DialogosDados().ElegirCarpeta(QStringLiteral("Seleccionar carpeta"),
+                                                          local.isEmpty() ? actual : local);
+    return elegida.isEmpty() ? elegida : RutaParaGuardar(elegida);
 }
 
 bool TFlujoConfiguracionGuia::Validar(QStringList& errores)

@@ -102,7 +102,8 @@ public:
     // Takes out of `texto` the placeholders outside `conjunto`, telling each one; `cursor` keeps
     // its place. False when there was none.
     bool QuitarComandosNoValidos(QString& texto, quint16 conjunto, int& cursor);
-    // The folder chosen from `actual`; empty when cancelled.
+    // The folder chosen from `actual` (the dialog opens where it lies here), under its Windows
+    // name (RutaParaGuardar): a folder in a share under the share's name. Empty when cancelled.
     QString ElegirCarpeta(const QString& actual);
 
     bool Validar(QStringList& errores) override;

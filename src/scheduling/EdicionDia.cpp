@@ -82,6 +82,14 @@ TEventoCopiado& EventoCopiado()
     return e;
 }
 
+QString EstacionDeConeccion(const TZConnection* coneccion)
+{
+    if (!coneccion)
+        return {};
+    return coneccion->HostName().trimmed().toLower() + u':' + QString::number(coneccion->Port()) +
+           u'/' + coneccion->Database().trimmed().toLower();
+}
+
 TSeleccionIntercambio& SeleccionIntercambio()
 {
     static TSeleccionIntercambio s;
@@ -777,6 +785,7 @@ void TEdicionDia::Copiar(qint64 id)
     e.Autor = q->FieldByName(QStringLiteral("Autor")).AsString();
     e.Interpretes = q->FieldByName(QStringLiteral("Interpretes")).AsString();
     e.EsVestidura = q->FieldByName(QStringLiteral("EsVestidura")).AsInteger() == 1;
+    e.Estacion = EstacionDeConeccion(m_coneccion);
     EventoCopiado() = e;
 }
 
@@ -794,6 +803,13 @@ TResultadoEdicion TEdicionDia::Pegar(qint64 foco)
     const TFilaDia* f = Fila(foco);
     if (e.Tabla.isEmpty() || !f)
         return TResultadoEdicion::Nada();
+    // A row copied in another broadcaster would bring that database's song ID here.
+    if (e.Estacion != EstacionDeConeccion(m_coneccion)) {
+        m_dialogos.Mensaje(QStringLiteral("El evento copiado es de otra estación y no se puede "
+                                          "pegar en esta. Copie un evento de esta estación."),
+                           TTipoMensaje::Informacion, mbOK);
+        return TResultadoEdicion::Nada();
+    }
     const qint64 id = Ejecutar(
         QStringLiteral("INSERT INTO PROGRAMACIONES (Fecha, Hora, Posicion, Tabla, Comando, "
                        "TextoComando, Clave, Titulo, Duracion, ID_Cancion, ritmo, Genero, Autor, "

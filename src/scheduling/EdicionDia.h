@@ -56,15 +56,21 @@ struct TFilaDia
     bool TablaNula = false;
 };
 
-// What "Copiar evento actual" keeps for a later paste, in any day opened during this run. An
-// empty Tabla means that nothing has been copied.
+// What "Copiar evento actual" keeps for a later paste, in any day of the same broadcaster opened
+// during this run. An empty Tabla means that nothing has been copied.
 struct TEventoCopiado
 {
     QString Tabla, Comando, TextoComando, Clave, Titulo, Ritmo, Genero, Autor, Interpretes;
     int Duracion = 0; // seconds
     int ID_Cancion = -1;
     bool EsVestidura = false;
+    // The broadcaster database it was copied from (EstacionDeConeccion): its song ID names
+    // another song, or none, in any other.
+    QString Estacion;
 };
+// The broadcaster database a connection works on, as a copied event is tied to it: server, port
+// and database (its name without regard to case, as the server takes it).
+QString EstacionDeConeccion(const TZConnection* coneccion);
 TEventoCopiado& EventoCopiado();
 
 // The first row chosen for a swap (program-wide; opening an editor clears it).

@@ -336,8 +336,10 @@ QStringList LineasGuia(const TConfiguracionGuia& conf, const std::vector<TRenglo
                 evento.GUID = r.GUID;
                 g.Expandir(plantilla, cgEvento, evento);
                 if (entradasYSalidas && salida) {
+                    // Only a talk-over with a key goes inside the exit: one left unfilled writes
+                    // nothing, as on its own.
                     if (i + 1 < renglones.size() && renglones[i + 1].Hora == r.Hora &&
-                        renglones[i + 1].EsPisador) {
+                        renglones[i + 1].EsPisador && !renglones[i + 1].Clave.isEmpty()) {
                         const TRenglonGuia& p = renglones[i + 1];
                         saltarSiguiente = true;
                         TValoresLineaGuia v = base;

@@ -15,6 +15,7 @@
 namespace {
 const QString kSeccionRecursos = QStringLiteral("RECURSOS");
 const QString kClaveRaiz = QStringLiteral("RAIZ");
+const QString kRaizPorOmision = QStringLiteral("/mnt");
 
 QString QuitarComillas(QString v)
 {
@@ -129,6 +130,19 @@ QString FormatearMac(const QString& mac, bool minusculas)
     return minusculas ? m.toLower() : m.toUpper();
 }
 
+// A key of the share table, found without regard to case; the key as written wins when it is
+// there. `conValor`: a key with an empty value counts as missing.
+std::optional<QString> ValorDeRecurso(const QList<std::pair<QString, QString>>& tabla,
+                                      const QString& buscada, bool conValor = false)
+{
+    for (const Qt::CaseSensitivity caso : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (const auto& [clave, valor] : tabla)
+            if (NormalizarClaveRecurso(clave).compare(buscada, caso) == 0 &&
+                !(conValor && valor.isEmpty()))
+                return valor;
+    return std::nullopt;
+}
+
 const QRegularExpression& SeparadoresDeRuta()
 {
     static const QRegularExpression re(QStringLiteral("[\\\\/]"));
@@ -164,22 +178,92 @@ QString CarpetaDeRecurso(const QString& host, const QString& recurso)
     QStringList hosts{host.trimmed()};
     if (EsEsteEquipo(host))
         hosts << AliasDeEsteEquipo();
-    // A key is found without regard to case; the key as written wins when it is there.
-    const auto buscar = [&tabla](const QString& buscada,
-                                 bool conValor = false) -> std::optional<QString> {
-        for (const Qt::CaseSensitivity caso : {Qt::CaseSensitive, Qt::CaseInsensitive})
-            for (const auto& [clave, valor] : tabla)
-                if (NormalizarClaveRecurso(clave).compare(buscada, caso) == 0 &&
-                    !(conValor && valor.isEmpty()))
-                    return valor;
-        return std::nullopt;
-    };
-    const QString raiz = buscar(kClaveRaiz, true).value_or(QStringLiteral("/mnt"));
+    const QString raiz = ValorDeRecurso(tabla, kClaveRaiz, true).value_or(kRaizPorOmision);
     for (const QString& h : hosts)
-        if (const auto valor = buscar(ClaveRecurso(h, recurso.trimmed())))
+        if (const auto valor = ValorDeRecurso(tabla, ClaveRecurso(h, recurso.trimmed())))
             return QDir::cleanPath(*valor);
     return QDir::cleanPath(EntradaSinDistinguirMayusculas(
         EntradaSinDistinguirMayusculas(raiz, host.trimmed(), true), recurso.trimmed(), true));
+}
+
+namespace {
+// The path below `carpeta` that `ruta` names ("" for the folder itself), both as written and
+// cleaned, or else as the disk has them (links followed) when both are there; nothing when `ruta`
+// lies elsewhere.
+std::optional<QString> RestoDentroDe(const QString& carpeta, const QString& ruta)
+{
+    const auto resto = [](const QString& base, const QString& r) -> std::optional<QString> {
+        if (base.isEmpty() || !QDir::isAbsolutePath(base) || r.isEmpty())
+            return std::nullopt;
+        if (r == base)
+            return QString();
+        const QString prefijo = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+        if (!r.startsWith(prefijo))
+            return std::nullopt;
+        return r.mid(prefijo.size());
+    };
+    if (auto r = resto(QDir::cleanPath(carpeta), QDir::cleanPath(ruta)))
+        return r;
+    return resto(QFileInfo(carpeta).canonicalFilePath(), QFileInfo(ruta).canonicalFilePath());
+}
+
+// "\\host\recurso\resto". `deEntrada`: the host comes from a key of the share table, where
+// LOCALHOST or 127.0.0.1 stand for this computer (found again through its aliases); written so,
+// they would name each computer that reads them.
+QString NombreUNC(const QString& host, const QString& recurso, const QString& resto, bool deEntrada)
+{
+    const bool alias =
+        deEntrada && (host.compare(QStringLiteral("LOCALHOST"), Qt::CaseInsensitive) == 0 ||
+                      host == QLatin1String("127.0.0.1"));
+    QString r = ClaveRecurso(alias ? ObtenerNombreComputadora() : host, recurso);
+    if (!resto.isEmpty())
+        r += QLatin1Char('\\') + QString(resto).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return r;
+}
+} // namespace
+
+QString RutaUNCDeRutaLocal(const QString& local)
+{
+    const QString ruta = local.trimmed();
+    if (ruta.isEmpty() || !QDir::isAbsolutePath(ruta) || EsRutaUNC(ruta))
+        return {};
+    const auto tabla = LeerSeccionINI(kSeccionRecursos);
+    QString hallada;
+    qsizetype largoHallado = -1;
+    for (const auto& [clave, valor] : tabla) {
+        QString host, recurso;
+        if (valor.isEmpty() || !PartirClaveRecurso(clave, host, recurso))
+            continue;
+        const QString carpeta = QDir::cleanPath(valor);
+        // The deepest folder wins: a share mounted inside another's folder is its own.
+        if (const auto resto = RestoDentroDe(carpeta, ruta);
+            resto && carpeta.size() > largoHallado) {
+            hallada = NombreUNC(host, recurso, *resto, true);
+            largoHallado = carpeta.size();
+        }
+    }
+    if (!hallada.isEmpty())
+        return hallada;
+    if (const auto resto = RestoDentroDe(
+            ValorDeRecurso(tabla, kClaveRaiz, true).value_or(kRaizPorOmision), ruta)) {
+        const QStringList partes = resto->split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (partes.size() >= 2)
+            return NombreUNC(partes[0], partes[1], partes.mid(2).join(QLatin1Char('/')), false);
+    }
+    return {};
+}
+
+QString RutaParaGuardar(const QString& ruta)
+{
+    QString r = ruta.trimmed();
+    if (EsRutaUNC(r)) {
+        r.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        while (r.size() > 2 && r.endsWith(QLatin1Char('\\')))
+            r.chop(1);
+        return r;
+    }
+    const QString unc = RutaUNCDeRutaLocal(r);
+    return unc.isEmpty() ? r : unc;
 }
 
 TShareInfoArray ObtenerRecursosCompartidos()

@@ -49,6 +49,17 @@ QString RutaLocalDeArchivo(const QString& archivo);
 QString RutaLocalOVacia(const QString& archivo);
 // The mounted folder of the share "\\HOST\Share" (no trailing separator).
 QString CarpetaDeRecurso(const QString& host, const QString& recurso);
+// The Windows name of a local file or folder that lies in a share, the way back of the table
+// above: "\\HOST\Share\rest" (backslashes) for the RECURSOS entry whose folder holds it (the
+// deepest when several do), else for the folders <RAIZ>/<HOST>/<Share>. An entry of this
+// computer written as LOCALHOST or 127.0.0.1 is named after this computer, which is how others
+// reach it. Empty when no share holds it, and for a path that is not absolute.
+QString RutaUNCDeRutaLocal(const QString& local);
+// The name under which data keep a path a user typed or chose, so that every computer finds it:
+// a UNC name as written (trimmed, backslashes, no trailing separator); a local path that lies in
+// a share, the share's name (RutaUNCDeRutaLocal); any other path trimmed, as it is. The disk is
+// reached through RutaLocalDeArchivo, whichever it is.
+QString RutaParaGuardar(const QString& ruta);
 
 // The entry `nombre` (a file or a folder; only a folder with `soloCarpetas`) inside `carpeta`,
 // found as Windows and the computer serving a share find it: without regard to case. The name as

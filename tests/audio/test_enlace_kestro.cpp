@@ -9,6 +9,7 @@
 #include "TKestroFalso.h"
 #include "TiemposAudio.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "ZelTestArchivos.h"
@@ -541,11 +542,14 @@ TEST_F(EnlaceKestroTest, AsignarAudiosDeKestro)
     ASSERT_EQ(archivos.size(), 4);
 
     EXPECT_EQ(AsignarAudiosDeKestro(Coneccion(), archivos, kestro.host, contexto), 1);
-    const QString carpeta = kestro.compartida;
+    // Named in the share as Windows names it, which every computer finds; this one finds the
+    // share's folder.
+    const QString carpeta = "\\\\" + kestro.host + "\\audio\\";
     EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Archivo ORDER BY Archivo) FROM audioarchivos WHERE "
                     "ID_Audio = 1")
                   .toString(),
               carpeta + "k1.mp3," + carpeta + "k1b.mp3");
+    EXPECT_EQ(RutaLocalDeArchivo(carpeta + "k1.mp3"), kestro.compartida + "k1.mp3");
     EXPECT_DOUBLE_EQ(Valor("SELECT Duracion FROM audio WHERE ID = 1").toDouble(), 200.25);
     // A key missing on the playout computer keeps its files and duration.
     EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString(),
@@ -591,6 +595,77 @@ TEST_F(EnlaceKestroTest, CambiarRutaPorNombreExacto)
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "No se encuentra el directorio seleccionado.");
     }
+}
+
+// A file whose path in the share the column cannot hold whole is not assigned: it is listed with
+// its reason, and a song left with no file it can take keeps its rows and is not counted (its old
+// rows are not deleted for a path cut short).
+TEST_F(EnlaceKestroTest, AsignarAudiosDeKestroNoGuardaUnaRutaCortada)
+{
+    Sql("INSERT INTO audio (ID, Clave, Titulo, Duracion) VALUES (1, 'K1', 'Uno', 5), "
+        "(2, 'K2', 'Dos', 7)");
+    Sql("INSERT INTO audioarchivos (ID_Audio, Archivo, Duracion) VALUES (1, 'viejo1.mp3', 5), "
+        "(2, 'viejo2.mp3', 7)");
+    const QString carpeta = "\\\\" + kestro.host + "\\audio\\";
+    // The longest name that fits, one more, and one far longer.
+    const QString cabe = QString(255 - carpeta.size() - 4, u'c') + ".mp3";
+    const QString sobra = QString(255 - carpeta.size() - 3, u's') + ".mp3";
+    const QString larga = QString(240, u'l') + ".mp3";
+    FilaKestro("K1", "MUSICA", sobra, 50);
+    FilaKestro("K1", "MUSICA", larga, 60);
+    FilaKestro("K2", "MUSICA", cabe, 70);
+    FilaKestro("K2", "MUSICA", larga, 80);
+    EXPECT_EQ(AsignarAudiosDeKestro(Coneccion(), LeerArchivosKestro(kestro.conexion.get()),
+                                    kestro.host, contexto),
+              1);
+    EXPECT_EQ(Valor("SELECT CONCAT(GROUP_CONCAT(Archivo), '|', MAX(a.Duracion)) FROM audioarchivos "
+                    "aa JOIN audio a ON a.ID = aa.ID_Audio WHERE ID_Audio = 1")
+                  .toString(),
+              "viejo1.mp3|5");
+    EXPECT_EQ(Valor("SELECT CONCAT(GROUP_CONCAT(Archivo), '|', MAX(a.Duracion)) FROM audioarchivos "
+                    "aa JOIN audio a ON a.ID = aa.ID_Audio WHERE ID_Audio = 2")
+                  .toString(),
+              carpeta + cabe + "|70");
+    const auto razon = [&](const QString& clave, const QString& nombre) {
+        return QStringLiteral("Clave: %1: La ruta del archivo \"%2\" tiene %3 caracteres; la base "
+                              "de datos guarda hasta 255.")
+            .arg(clave, carpeta + nombre)
+            .arg(carpeta.size() + nombre.size());
+    };
+    EXPECT_EQ(contexto.Errores(),
+              QStringList({razon("K1", sobra), razon("K1", larga), razon("K2", larga)}));
+}
+
+// "Cambiar ruta" leaves out a file whose path the column cannot hold whole: the rows that name it
+// keep what they had, it is not counted, and it is listed when some row would have taken it.
+TEST_F(EnlaceKestroTest, CambiarRutaNoGuardaUnaRutaCortada)
+{
+    const QString carpeta = CarpetaPruebas() + "/nuevos";
+    QDir().mkpath(carpeta);
+    const int libre = 255 - int(carpeta.size()) - 1;
+    const QString cabe = QString(libre - 4, u'c') + ".mp3";
+    const QString sobra = QString(libre - 3, u's') + ".mp3";
+    const QString nadie = QString(libre, u'n') + ".mp3";
+    for (const QString& nombre : {cabe, sobra, nadie})
+        EscribirArchivo(carpeta + "/" + nombre, "x");
+    Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (1, " + TextoSQL("C:\\" + cabe) +
+        "), (2, " + TextoSQL("C:\\" + sobra) + "), (3, " + TextoSQL(sobra) + ")");
+    TDialogosGuion dialogos;
+    TFlujoAsignarAudios flujo(dialogos, Coneccion());
+    flujo.CambiarRuta(carpeta, false, contexto);
+    EXPECT_EQ(Valor("SELECT GROUP_CONCAT(Archivo ORDER BY ID_Audio SEPARATOR '|') FROM "
+                    "audioarchivos")
+                  .toString(),
+              carpeta + "/" + cabe + "|C:\\" + sobra + "|" + sobra);
+    const QString razon =
+        QStringLiteral("La ruta del archivo \"%1\" tiene 256 caracteres; la base de datos guarda "
+                       "hasta 255.")
+            .arg(carpeta + "/" + sobra);
+    ASSERT_EQ(dialogos.textosMostrados.size(), 1);
+    EXPECT_TRUE(dialogos.textosMostrados[0].contains(razon))
+        << dialogos.textosMostrados[0].toStdString();
+    EXPECT_FALSE(dialogos.textosMostrados[0].contains(nadie));
+    EXPECT_EQ(dialogos.TextosDeMensajes(), QStringList{"Terminado, se cambiaron 1 audios."});
 }
 
 // ---- Find-times ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "TDialogosGuion.h"
 #include "TKestroFalso.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZelTestArchivos.h"
 #include "ZelTestDb.h"
@@ -50,6 +51,9 @@ protected:
                    TextoSQL(clave) + ", 'Uno', 'MUSICA', " + TextoSQL(archivo) + ", " +
                    QString::number(duracion) + ")");
     }
+
+    // The file's path as the disk has it; empty when it is not there.
+    static QString Real(const QString& archivo) { return QFileInfo(archivo).canonicalFilePath(); }
 
     TKestroPrueba kestro;
     QString guias;
@@ -101,28 +105,49 @@ TEST_F(RecursoKestroTest, AsignarApuntaALosArchivosDeLaCarpetaMontada)
     EXPECT_EQ(AsignarAudiosDeKestro(Coneccion(), LeerArchivosKestro(kestro.conexion.get()),
                                     kestro.host, contexto),
               1);
+    // Stored as Windows names it, which every computer finds; this one finds the mounted file.
     const QString archivo =
         Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 1").toString();
-    EXPECT_EQ(archivo, kestro.compartida + "k1.mp3");
-    EXPECT_TRUE(QFile::exists(archivo));
+    EXPECT_EQ(archivo, "\\\\" + kestro.host + "\\audio\\k1.mp3");
+    EXPECT_EQ(Real(RutaLocalDeArchivo(archivo)), Real(kestro.compartida + "k1.mp3"));
 }
 
-// A folder typed as the playout computer's share, in the case Windows users write it: the mounted
-// folder is found and its files are assigned.
+// A folder typed as the playout computer's share, in the case Windows users write it, or chosen
+// as the folder where the share is mounted: the mounted folder is found and its files are
+// assigned under the share's Windows name, which every computer finds (the one typed, or the one
+// the folder maps to), never under this computer's mount path.
 TEST_F(RecursoKestroTest, CambiarRutaALaCarpetaCompartidaEscritaComoRecurso)
 {
     Sql("INSERT INTO audio (ID, Clave, Titulo) VALUES (1, 'K1', 'Uno')");
     Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (1, 'C:\\\\Viejo\\\\k1.mp3')");
     EscribirArchivo(kestro.compartida + "k1.mp3", "audio");
-    for (const QString& escrita :
-         {"\\\\" + kestro.host + "\\Audio", "//" + kestro.host + "/AUDIO/"}) {
-        Sql("UPDATE audioarchivos SET Archivo = 'C:\\\\Viejo\\\\k1.mp3'");
-        EXPECT_EQ(CambiarRutaDeAudios(Coneccion(), escrita, false, contexto), 1)
-            << escrita.toStdString();
-        const QString archivo =
-            Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 1").toString();
-        EXPECT_EQ(QFileInfo(archivo), QFileInfo(kestro.compartida + "k1.mp3"))
-            << archivo.toStdString();
+    QDir().mkpath(kestro.compartida + "Rock");
+    EscribirArchivo(kestro.compartida + "Rock/k2.mp3", "audio");
+    Sql("INSERT INTO audioarchivos (ID_Audio, Archivo) VALUES (2, 'k2.mp3')");
+    const QString unc = "\\\\" + kestro.host + "\\";
+    const struct
+    {
+        QString escrita, k1, k2;
+    } casos[] = {
+        {unc + "Audio", unc + "Audio\\k1.mp3", unc + "Audio\\Rock\\k2.mp3"},
+        {"//" + kestro.host + "/AUDIO/", unc + "AUDIO\\k1.mp3", unc + "AUDIO\\Rock\\k2.mp3"},
+        {kestro.compartida, unc + "aUDIO\\k1.mp3", unc + "aUDIO\\Rock\\k2.mp3"},
+        {kestro.compartida + "Rock", "C:\\Viejo\\k1.mp3", unc + "aUDIO\\Rock\\k2.mp3"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.escrita.toStdString());
+        Sql("UPDATE audioarchivos SET Archivo = 'C:\\\\Viejo\\\\k1.mp3' WHERE ID_Audio = 1");
+        Sql("UPDATE audioarchivos SET Archivo = 'k2.mp3' WHERE ID_Audio = 2");
+        EXPECT_EQ(CambiarRutaDeAudios(Coneccion(), caso.escrita, true, contexto),
+                  caso.k1.startsWith("C:") ? 1 : 2);
+        const QString k1 = Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 1").toString();
+        const QString k2 = Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString();
+        EXPECT_EQ(k1, caso.k1);
+        EXPECT_EQ(k2, caso.k2);
+        if (!caso.k1.startsWith("C:")) {
+            EXPECT_EQ(Real(RutaLocalDeArchivo(k1)), Real(kestro.compartida + "k1.mp3"));
+        }
+        EXPECT_EQ(Real(RutaLocalDeArchivo(k2)), Real(kestro.compartida + "Rock/k2.mp3"));
     }
     EXPECT_THROW(CambiarRutaDeAudios(Coneccion(), "\\\\" + kestro.host + "\\Nada", false, contexto),
                  EInOutError);

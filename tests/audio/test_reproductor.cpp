@@ -386,3 +386,48 @@ TEST_F(Reproductor, ResultadoYaEnColaDeUnArchivoAnteriorSeDescarta)
     EXPECT_TRUE(eventos.isEmpty());
     EXPECT_EQ(p->Cue(), 0.0);
 }
+
+// Close lets the file go while it plays and while its cue is looked for: it stops, nothing of it
+// is left to play, measure or find, and the display shows no file.
+TEST_F(Reproductor, CloseSueltaElArchivo)
+{
+    TProgresoPrueba progreso;
+    p->SetAudioProgress(&progreso);
+    const QString a = Generar(QStringLiteral("a.wav"), Tono(5.0, 1.0));
+    p->Open(a);
+    p->SetCue(2);
+    p->SetIntro(1);
+    progreso.muestras = {1, 2, 3};
+    p->Play();
+    Avanzar(0.5);
+    ASSERT_TRUE(p->IsPlaying());
+    p->StartFindCue();
+    ASSERT_TRUE(p->BuscandoCue());
+    eventos.clear();
+
+    p->Close();
+    EXPECT_EQ(eventos, QStringList{QStringLiteral("stop")});
+    EXPECT_FALSE(p->IsPlaying());
+    EXPECT_FALSE(p->TimerActivo());
+    EXPECT_FALSE(p->BuscandoCue());
+    EXPECT_EQ(p->Flujo(), 0u);
+    EXPECT_TRUE(p->FileName().isEmpty());
+    EXPECT_EQ(p->Position(), 0.0);
+    EXPECT_EQ(p->Duration(), 0.0);
+    EXPECT_EQ(p->Cue(), 0.0);
+    EXPECT_EQ(p->Intro(), 0.0);
+    EXPECT_EQ(progreso.duracion, 0.0);
+    EXPECT_TRUE(progreso.muestras.isEmpty());
+
+    // Nothing plays or is looked for afterwards; the search's result is dropped.
+    p->Play();
+    EXPECT_FALSE(p->IsPlaying());
+    p->StartFindCue();
+    EXPECT_FALSE(p->BuscandoCue());
+    ASSERT_TRUE(EsperarHilosDeAnalisis(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(eventos, QStringList{QStringLiteral("stop")});
+    // The file opens again as any other.
+    EXPECT_EQ(ErrorAlAbrir(a), QString());
+    EXPECT_NEAR(p->Duration(), 6.0, 0.01);
+}

@@ -4,6 +4,7 @@
 #include "GeneradorAudio.h"
 #include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZELUtils.h"
 #include "ZELdm.h"
@@ -11,9 +12,11 @@
 #include "ZelTestEnv.h"
 #include "tsmAudioUtils.h"
 #include "tsmExcepciones.h"
+#include "tsmPlatform.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -228,6 +231,15 @@ TEST_F(CancionesTest, ValidacionesDeLaCancion)
          },
          "El archivo \"/audio/Amor 💔.mp3\" tiene caracteres que la base de datos no puede "
          "guardar (💔); cámbiele el nombre."},
+        // A path the column would store cut would name a file that does not exist.
+        {"ruta de archivo larga",
+         [](TCancion& c) {
+             TArchivoCancion a;
+             a.Archivo = "/audio/" + QString(245, u'l') + ".mp3";
+             c.Archivos << a;
+         },
+         "La ruta del archivo \"/audio/" + QString(245, u'l') +
+             ".mp3\" tiene 256 caracteres; la base de datos guarda hasta 255."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -986,6 +998,66 @@ TEST_F(CancionesTest, ClaveEnUsoDejaElFocoEnLaClave)
             QStringList{ListaDeErroresConEncabezado(ClaseCancion().GetErrorCaption(), {c.razon})});
         EXPECT_EQ(editor.flujo.EditorAEnfocar(), c.foco);
     }
+}
+
+// A file chosen where a share is mounted here is kept under the share's Windows name, which every
+// computer finds, and is still heard here; a file in no share stays as it is.
+TEST_F(CancionesTest, UnArchivoEnUnRecursoSeGuardaConElNombreDelRecurso)
+{
+    QDir().mkpath(carpeta + "musica");
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\SERVIDOR\\Musica=" + carpeta + "musica\n").toUtf8());
+    }
+    const QString enRecurso = Audio("musica/Uno.wav");
+    const QString local = Audio("dos.wav");
+    auto c = NuevaCancion("Compartida");
+    EXPECT_EQ(c->AgregarArchivo(enRecurso, false), 0);
+    EXPECT_EQ(c->AgregarArchivo(local, false), 1);
+    // Chosen again, it is the row already listed.
+    EXPECT_EQ(c->AgregarArchivo(enRecurso, false), 0);
+    const int id = c->Guardar();
+    EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT Archivo FROM AudioArchivos WHERE ID_Audio = %1 "
+                                           "ORDER BY ID")
+                                .arg(id)),
+              (QStringList{"\\\\SERVIDOR\\Musica\\Uno.wav", local}));
+    EXPECT_EQ(RutaLocalDeArchivo("\\\\SERVIDOR\\Musica\\Uno.wav"), enRecurso);
+}
+
+// A saved song's key retyped in other letters or with trailing blanks is still its own key: the
+// tables compare keys so, and the check leaves the song's own row out. A key of another song, in
+// any of those spellings, is refused.
+TEST_F(CancionesTest, LaClaveDeLaPropiaCancionNoEstaEnUso)
+{
+    const int id = Guardada("Propia");
+    Sql(QStringLiteral("UPDATE audio SET Clave = 'AbC1' WHERE ID = %1").arg(id));
+    const int otra = Guardada("Ajena");
+    Sql(QStringLiteral("UPDATE audio SET Clave = 'OTRA1' WHERE ID = %1").arg(otra));
+    const struct
+    {
+        const char* clave;
+        bool aceptada;
+    } casos[] = {
+        {"AbC1", true},   {"abc1", true},   {"ABC1", true},    {"AbC1  ", true}, {"abc1 ", true},
+        {"OTRA1", false}, {"otra1", false}, {"Otra1 ", false}, {"ZZZ9", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.clave);
+        TCancion c(Coneccion(), *guion);
+        c.Cargar(id);
+        c.Asignar("Clave", caso.clave);
+        QStringList razones;
+        EXPECT_EQ(c.Validar(razones), caso.aceptada) << razones.join("|").toStdString();
+        const QString enUso = QStringLiteral("La clave %1 está en uso.").arg(caso.clave);
+        EXPECT_EQ(razones.contains(enUso), !caso.aceptada) << razones.join("|").toStdString();
+    }
+    // A new song with the saved key in other letters is refused.
+    auto nueva = NuevaCancion("Nueva");
+    nueva->Asignar("Clave", "abc1");
+    QStringList razones;
+    EXPECT_FALSE(nueva->Validar(razones));
+    EXPECT_TRUE(razones.contains("La clave abc1 está en uso.")) << razones.join("|").toStdString();
 }
 
 // Saving gives the song the duration, intro and cue of the file the editor shows (the one shown

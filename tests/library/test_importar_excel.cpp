@@ -290,6 +290,25 @@ TEST_F(ImportarExcelTest, ArchivosYCarpetaDeCopiaComoLosEncuentraWindows)
     QFile copia(musica + "/copias/DOS.MP3");
     ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
     EXPECT_EQ(copia.readAll(), "datos de dos.mp3");
+
+    // A file, or a copy folder, given where the share is mounted here is stored under the share's
+    // name all the same, which every computer finds; a file in no share stays as it is.
+    const QString recurso = "\\\\SERVIDOR\\Musica\\";
+    h.renglones = {{"C1", "Ana", "Uno", musica + "/Rock/Uno [Vivo].mp3"},
+                   {"C2", "Ana", "Dos", dir.filePath("ORIGEN/Dos.MP3")}};
+    for (const QString& copiarA : {QString(), musica + "/copias"}) {
+        SCOPED_TRACE(copiarA.toStdString());
+        Sql("DELETE FROM Audio");
+        Sql("DELETE FROM AudioArchivos");
+        o.copiarA = copiarA;
+        EXPECT_EQ(ImportarHojaExcel(importacion, "libro.xlsx", h, o), 2);
+        EXPECT_TRUE(contexto.Errores().isEmpty()) << contexto.Errores().join('\n').toStdString();
+        EXPECT_EQ(Columna(Db(), sql), copiarA.isEmpty()
+                                          ? (QStringList{"C1|" + recurso + "Rock\\Uno [Vivo].mp3",
+                                                         "C2|" + dir.filePath("origen/dos.mp3")})
+                                          : (QStringList{"C1|" + recurso + "copias\\Uno [Vivo].mp3",
+                                                         "C2|" + recurso + "copias\\DOS.MP3"}));
+    }
 }
 
 // During a run the category averages and the shown performers wait; the run's end leaves them

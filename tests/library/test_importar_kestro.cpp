@@ -5,6 +5,7 @@
 #include "KestroUtils.h"
 #include "TGuardaGlobal.h"
 #include "TsmDBUtils.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "ZelBibliotecaPrueba.h"
 #include "ZelTestArchivos.h"
@@ -171,9 +172,12 @@ TEST_F(ImportarKestroTest, ImportaLasClavesConSusArchivosDesdeLaCompartida)
                             "ac.ID_Audio WHERE ac.ID_Categoria = " +
                                 QString::number(rock) + " ORDER BY a.Clave"),
               (QStringList{"K1", "K2"}));
-    // Without a copy folder the files stay in the share.
-    EXPECT_EQ(Archivos("K1"), (QStringList{kestro.compartida + "uno.mp3|200|5|3",
-                                           kestro.compartida + "dos.mp3|210|5|3"}));
+    // Without a copy folder the files stay in the share, named as Windows names them so that
+    // every computer finds them.
+    const QString recurso = "\\\\" + kestro.host + "\\Audio\\";
+    EXPECT_EQ(Archivos("K1"),
+              (QStringList{recurso + "uno.mp3|200|5|3", recurso + "dos.mp3|210|5|3"}));
+    EXPECT_EQ(RutaLocalDeArchivo(recurso + "uno.mp3"), kestro.compartida + "uno.mp3");
     EXPECT_EQ(Columna(Db(), "SELECT DISTINCT Wave FROM AudioArchivos"), QStringList{"1,2,3"});
     EXPECT_TRUE(Archivos("K2").isEmpty());
     EXPECT_FALSE(QFile::exists(kestro.compartida + "uno.tz2"));
@@ -285,7 +289,7 @@ TEST_F(ImportarKestroTest, UnaClaveHostilSeImportaComoTextoYNoBorraNada)
     EXPECT_EQ(Columna(Db(), "SELECT Titulo FROM Audio WHERE Clave = " + TextoSQL(kHostil)),
               QStringList{"Tema " + kHostil});
     EXPECT_EQ(Archivos("A1"), QStringList{"/viejo/A1.mp3|1|0|0"});
-    EXPECT_EQ(Archivos(kHostil), QStringList{kestro.compartida + "hostil.mp3|180|5|3"});
+    EXPECT_EQ(Archivos(kHostil), QStringList{"\\\\" + kestro.host + "\\Audio\\hostil.mp3|180|5|3"});
     EXPECT_EQ(Huerfanas(), 0);
     // The playout catalogue is only read.
     EXPECT_EQ(kestro.Valor("SELECT COUNT(*) FROM audio").toInt(), 1);
@@ -493,7 +497,7 @@ TEST_F(ImportarKestroTest, LoQueElCatalogoNoDaQuedaConElValorPredeterminado)
                             "IFNULL(Cue, 'NULL'), Duracion) FROM Audio WHERE Clave = 'K1'"),
               QStringList{"3|3|NULL|NULL|200"});
     // The file keeps its own points.
-    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "uno.mp3|200|5|3"});
+    EXPECT_EQ(Archivos("K1"), QStringList{"\\\\" + kestro.host + "\\Audio\\uno.mp3|200|5|3"});
 }
 
 // "Copiar a" that names the share itself copies nothing: the songs point at the share's files
@@ -547,7 +551,8 @@ TEST_F(ImportarKestroTest, LosArchivosSeEncuentranSinDistinguirMayusculas)
     const TResultadoImportacion r = Importar({"K1"}, -1);
     EXPECT_EQ(r.canciones, 1);
     EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join("\n").toStdString();
-    EXPECT_EQ(Archivos("K1"), QStringList{kestro.compartida + "Cancion.mp3|180|5|3"});
+    // The name as the share holds it.
+    EXPECT_EQ(Archivos("K1"), QStringList{"\\\\" + kestro.host + "\\Audio\\Cancion.mp3|180|5|3"});
 
     Tag("t1.tz2", TagDe("T1", "TEMA.MP3", 90));
     EscribirArchivo(tz2 + "Tema.mp3", "audio");

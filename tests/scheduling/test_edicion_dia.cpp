@@ -6,6 +6,7 @@
 #include "TsmStrings.h"
 #include "ZelDmPrueba.h"
 #include "ZelTestEnv.h"
+#include "ZelTestEstacion.h"
 #include "tsmCodec1252.h"
 #include "tsmExcepciones.h"
 #include "tsmUtils.h"
@@ -180,6 +181,58 @@ TEST_F(EdicionDiaTest, PegarSinCopiaNoHaceNadaYLaCopiaPasaAOtroDia)
                     "ORDER BY posicion) FROM programaciones WHERE fecha = '2026-03-10'")
                   .toString(),
               "8/100 Roca 08:00:00,8/200 Otra 08:03:30");
+    otro.Aceptar();
+}
+
+// A row copied in one broadcaster is not pasted after "Cambiar estación": its song ID names
+// another song there. The user is told and the day stays as it was; a row copied in the new
+// broadcaster pastes as usual.
+TEST_F(EdicionDiaTest, LoCopiadoEnOtraEstacionNoSePegaEnElla)
+{
+    EventoCopiado() = TEventoCopiado();
+    auto s = Abrir_();
+    s->Copiar(Id("Roca"));
+    EXPECT_TRUE(s->Cancelar(false));
+    s.reset();
+    const int roca = cancion["Roca"];
+    // Another broadcaster, whose song of the same ID is another one.
+    const QString otra = CrearOtraBD(QStringLiteral("otra"));
+    ASSERT_NO_FATAL_FAILURE(CopiarPlantillaEstacion(otra));
+    Sql(QStringLiteral("INSERT INTO %1.audio (ID, Clave, Titulo, Duracion) VALUES (%2, 'AJENA', "
+                       "'Ajena', 100)")
+            .arg(otra)
+            .arg(roca));
+    Sql(QStringLiteral("INSERT INTO %1.programaciones (fecha, hora, posicion, tabla, Clave, "
+                       "Titulo, ID_Cancion, Duracion) VALUES ('2026-03-09', 8, 1, 'audio', "
+                       "'AJENA', 'Ajena', %2, '00:01:40')")
+            .arg(otra)
+            .arg(roca));
+    dm->AbrirEstacion(Dialogos(), ServidorPrueba().host, otra, QStringLiteral("OTR"));
+    ASSERT_TRUE(dm->AbrirUsuarioActual(QStringLiteral("qorvu"), QStringLiteral("qorvu")));
+    const auto dia = [&] {
+        return Valor(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(hora, '/', posicion, ' ', Clave, "
+                                    "' ', ID_Cancion) ORDER BY posicion) FROM %1.programaciones "
+                                    "WHERE fecha = '2026-03-09'")
+                         .arg(otra))
+            .toString();
+    };
+    TEdicionDia otro(*dm, dm->dbZEL(), kDia, guion, Contexto());
+    otro.Abrir();
+    const qint64 ajena =
+        Valor(QStringLiteral("SELECT ID FROM %1.programaciones").arg(otra)).toLongLong();
+    const QString abierto = dia();
+    EXPECT_EQ(abierto, QStringLiteral("8/100 AJENA %1").arg(roca));
+    guion.mensajes.clear();
+    EXPECT_EQ(otro.Pegar(ajena), TResultadoEdicion::Nada());
+    EXPECT_EQ(guion.TextosDeMensajes(),
+              QStringList{"El evento copiado es de otra estación y no se puede pegar en esta. "
+                          "Copie un evento de esta estación."});
+    EXPECT_EQ(dia(), abierto);
+    // Copied here, it pastes here.
+    otro.Copiar(ajena);
+    EXPECT_EQ(otro.Pegar(ajena).estado, TResultadoEdicion::TEstado::Hecha);
+    EXPECT_EQ(dia(), QStringLiteral("8/100 AJENA %1,8/200 AJENA %1").arg(roca));
+    EXPECT_EQ(guion.TextosDeMensajes().size(), 1);
     otro.Aceptar();
 }
 

@@ -12,7 +12,12 @@
 #include "TsmStrings.h"
 #include "ZELGuia.h"
 #include "ZelDmPrueba.h"
+#include "ZelTestEnv.h"
 #include "tsmExcepciones.h"
+#include "tsmPlatform.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -453,6 +458,30 @@ TEST_F(FlujosDialogosEstacionTest, ListaDeCancionesAceptaSoloUnaCancion)
         EXPECT_EQ(flujo.Resultado().Titulo, elegida ? "Agua" : "");
         EXPECT_TRUE(guion.mensajes.empty());
     }
+}
+
+// The guide folders' chooser opens where a folder typed as a share lies here, and a folder chosen
+// where a share is mounted is kept under the share's name, which every computer finds; any other
+// folder as it is.
+TEST_F(FlujosDialogosEstacionTest, CarpetaDeGuiasElegidaConElNombreDelRecurso)
+{
+    const QString guias = CarpetaPruebas() + "/cabina_guias";
+    QDir().mkpath(guias + "/2026");
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\CABINA\\Guias=" + guias + "\n").toUtf8());
+    }
+    TDialogosGuion programa;
+    TDialogosGuion guion(TDialogosGuion::Propio);
+    TFlujoConfiguracionGuia flujo(guion, dm->dbZEL());
+    guion.archivos = {guias + "/2026", "/srv/guias", {}};
+    EXPECT_EQ(flujo.ElegirCarpeta("\\\\CABINA\\Guias\\"), "\\\\CABINA\\Guias\\2026");
+    EXPECT_EQ(flujo.ElegirCarpeta("/srv"), "/srv/guias");
+    EXPECT_EQ(flujo.ElegirCarpeta("/srv"), QString());
+    EXPECT_EQ(guion.carpetasPedidas,
+              (QStringList{"Seleccionar carpeta|" + guias + "|", "Seleccionar carpeta|/srv|",
+                           "Seleccionar carpeta|/srv|"}));
 }
 
 // The guide settings: a template loses the placeholders its section does not allow (each told),

@@ -205,6 +205,22 @@ TEST_F(GuiaTest, SinPisadoresYSinProgramacion)
     EXPECT_FALSE(QFile::exists(guias + "/ABC_20250307.ks1"));
 }
 
+// A talk-over slot the schedule left unfilled after a song with exit lines writes no line: no
+// event without a key reaches the guide.
+TEST_F(GuiaTest, PisadorSinLlenarNoEntraEnLaSalida)
+{
+    PresetTexto();
+    Sql("UPDATE configuracion SET LigarEntradasYSalidas = 0, EntradaMie08 = 0");
+    Sql("UPDATE programaciones SET Clave = '', id_cancion = -1, Titulo = NULL, Interpretes = NULL, "
+        "Duracion = NULL, RazonNoProg = 'Sin candidatos' WHERE GUID = 'g7'");
+    TGuiaDiaria guia = Guia();
+    ASSERT_EQ(Falla(guia, 0, kDia), QString());
+    const QByteArray texto = LeerArchivo(guias + "/ABC_20250305.ks1");
+    EXPECT_TRUE(texto.contains(";08:00\r\nCAN004,g6\r\nCAN004b\r\nTXT1,g8\r\n"))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains("g7")) << texto.toStdString();
+}
+
 // The day's guide lying in a guide folder in another letter case is the one replaced, in the
 // main folder and in the backup one: the playout computer, which finds names without regard to
 // case, never sees two. Folders typed in another case are found too.

@@ -170,6 +170,44 @@ TEST(GuiaLineas, EntradasYSalidasLigadas)
     EXPECT_EQ(Unir(LineasGuia(c, r, kFecha, "ABC", 0, false)), "V1");
 }
 
+// With exit lines on, the row after a song goes inside its exit only when it is a talk-over with a
+// key: a talk-over left unfilled writes nothing, as it does on its own, and any other row follows
+// the exit.
+TEST(GuiaLineas, SoloUnPisadorConClaveEntraEnLaSalida)
+{
+    TConfiguracionGuia c = ConfiguracionKS1();
+    c.CharClave = QStringLiteral("%EVENTO%%COMA_GUID%");
+    const int dia = kFecha.dayOfWeek() - 1;
+    c.Salida[dia][9] = true;
+    const auto pisador = [](const QString& clave, const QString& guid) {
+        TRenglonGuia r = Renglon(9, clave);
+        r.EsPisador = true;
+        r.GUID = guid;
+        return r;
+    };
+    TRenglonGuia sinPisar = Renglon(9, "S3", 0, "comandos");
+    sinPisar.GUID = QStringLiteral("g3");
+    TRenglonGuia vacio = Renglon(9, "");
+    vacio.GUID = QStringLiteral("g4");
+    struct Caso
+    {
+        const char* nombre;
+        TRenglonGuia siguiente;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"pisador con clave", pisador("VOZ", "g2"), "S2|VOZ,g2|S2b"},
+        {"pisador sin llenar", pisador("", "g2"), "S2|S2b"},
+        {"comando que no pisa", sinPisar, "S2|S2b|S3,g3"},
+        {"renglón sin llenar que no pisa", vacio, "S2|S2b"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const std::vector<TRenglonGuia> r{Renglon(9, "S2"), caso.siguiente};
+        EXPECT_EQ(Unir(LineasGuia(c, r, kFecha, "ABC", 0, false)), caso.esperado);
+    }
+}
+
 TEST(GuiaLineas, BloquesLigadosSiempreBalanceados)
 {
     TConfiguracionGuia c = ConfiguracionKS1();

@@ -167,6 +167,57 @@ TEST(ConvertirUNCARutaLocal, TablaDeRecursosTrasGuardarUnAjuste)
     EXPECT_EQ(ConvertirUNCARutaLocal(QStringLiteral("\\\\cabina\\d$")), d + "/");
 }
 
+// The way back of the share table: a local path inside a share's folder is stored under the
+// share's Windows name, which every computer finds, and that name leads here again; any other
+// path stays as it is.
+TEST(RutaParaGuardar, ElNombreDelRecursoQueGuardaLaRuta)
+{
+    const QString audio = Carpeta(QStringLiteral("k1_audio"));
+    const QString rock = Carpeta(QStringLiteral("k1_audio/Rock"));
+    const QString otra = Carpeta(QStringLiteral("k1_audio_otra"));
+    const QString propia = Carpeta(QStringLiteral("propia"));
+    const QString raiz = Carpeta(QStringLiteral("montajes"));
+    Carpeta(QStringLiteral("montajes/cabina-2/Guias"));
+    AgregarAlINI(QStringLiteral("[RECURSOS]\nRAIZ=%1\n\\\\KESTRO1\\Audio=%2\n"
+                                "\\\\KESTRO1\\Rock=%3\n\\\\LOCALHOST\\Musica=\"%4/\"")
+                     .arg(raiz, audio, rock, propia));
+    const QString yo = ObtenerNombreComputadora();
+    struct Caso
+    {
+        QString ruta;
+        QString guardada;
+    };
+    const Caso casos[] = {
+        {audio + "/a.mp3", "\\\\KESTRO1\\Audio\\a.mp3"},
+        {audio + "/sub/b.mp3", "\\\\KESTRO1\\Audio\\sub\\b.mp3"},
+        {audio + "/", "\\\\KESTRO1\\Audio"},
+        // A share whose folder lies inside another's is its own.
+        {rock + "/c.mp3", "\\\\KESTRO1\\Rock\\c.mp3"},
+        // This computer's share is named after it.
+        {"  " + propia + "/d.mp3 ", "\\\\" + yo + "\\Musica\\d.mp3"},
+        {raiz + "/cabina-2/Guias/2026/x.ks1", "\\\\cabina-2\\Guias\\2026\\x.ks1"},
+        // Not in a share: as it is.
+        {raiz + "/cabina-2", raiz + "/cabina-2"},
+        {otra + "/e.mp3", otra + "/e.mp3"},
+        {"/srv/x.mp3", "/srv/x.mp3"},
+        {"relativa/x.mp3", "relativa/x.mp3"},
+        // A share's name as written, with backslashes and no final one.
+        {"\\\\OTRO\\Audio\\x.mp3", "\\\\OTRO\\Audio\\x.mp3"},
+        {" //otro/Audio/x/ ", "\\\\otro\\Audio\\x"},
+        {"", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        EXPECT_EQ(RutaParaGuardar(c.ruta), c.guardada);
+        if (EsRutaUNC(c.guardada) && !EsRutaUNC(c.ruta)) {
+            EXPECT_EQ(RutaUNCDeRutaLocal(c.ruta), c.guardada);
+            EXPECT_EQ(RutaLocalDeArchivo(c.guardada), QDir::cleanPath(c.ruta.trimmed()));
+        } else {
+            EXPECT_EQ(RutaUNCDeRutaLocal(c.ruta), QString());
+        }
+    }
+}
+
 // A path below a folder found as Windows finds it: each part without regard to case, the
 // spelling written winning; from the first part found in no spelling on, the parts as given.
 TEST(RutaSinDistinguirMayusculas, CadaParteComoLaEncuentraWindows)

@@ -184,8 +184,9 @@ TFrmCancion::TFrmCancion(QWidget* owner)
         m_tmrPisadaSample->start(3000);
     };
     m_player->OnCueFound = [this](TTsmDXPlayer*) {
+        // Only the cue of the file shown: the player's own file.
         const int i = ArchivoActual();
-        if (i >= 0) {
+        if (i >= 0 && ArchivoActualAbierto()) {
             m_cancion->Archivos[i].Cue = Redondear(1, m_player->Cue());
             MostrarPuntos();
         }
@@ -1043,9 +1044,15 @@ void TFrmCancion::CargarArchivoEnReproductor()
     if (m_cargando || i < 0)
         return;
     TArchivoCancion& a = m_cancion->Archivos[i];
+    if (a.Archivo == m_archivoAbierto) {
+        MostrarPuntos(true);
+        return;
+    }
     // The file as Windows finds it: "\\HOST\share\..." through the share table, any letter case.
     const QString ruta = RutaLocalOVacia(a.Archivo);
-    if (a.Archivo == m_archivoAbierto || ruta.isEmpty() || !QFileInfo::exists(ruta)) {
+    if (ruta.isEmpty() || !QFileInfo::exists(ruta)) {
+        // No other file stays loaded: nothing plays, and no point is measured on it for this one.
+        SoltarArchivo();
         MostrarPuntos(true);
         return;
     }
@@ -1072,12 +1079,28 @@ void TFrmCancion::CargarArchivoEnReproductor()
         m_progreso->SetWaveSamples(onda);
         m_progreso->SetDuration(*a.Duracion);
     } catch (const std::exception& e) {
-        m_archivoAbierto.clear();
+        SoltarArchivo();
         MostrarFalla(QStringLiteral("Hubo un error al asignar el audio al reproductor, revise su "
                                     "tarjeta de sonido"),
                      e);
     }
     MostrarPuntos(true);
+}
+
+void TFrmCancion::SoltarArchivo()
+{
+    TerminarBusquedaDeCue();
+    m_player->Close();
+    m_archivoAbierto.clear();
+    m_progreso->ClearMarcadores();
+    m_progreso->Repintar();
+}
+
+bool TFrmCancion::ArchivoActualAbierto() const
+{
+    const int i = ArchivoActual();
+    return i >= 0 && !m_archivoAbierto.isEmpty() &&
+           m_cancion->Archivos[i].Archivo == m_archivoAbierto;
 }
 
 void TFrmCancion::MostrarPuntos(bool alCargar)
@@ -1187,7 +1210,7 @@ double TFrmCancion::Marcador(bool& hay)
 
 void TFrmCancion::Play()
 {
-    if (m_sinReproductor || ArchivoActual() < 0 || m_archivoAbierto.isEmpty())
+    if (m_sinReproductor || !ArchivoActualAbierto())
         return;
     if (m_progreso->MarcadoresCount() == 1)
         m_player->SetPosition(m_progreso->GetMarcador(0).Posicion);
@@ -1216,8 +1239,9 @@ void TFrmCancion::Stop()
 
 void TFrmCancion::SetIntro()
 {
+    // A point is measured on the file shown only; one the player could not open keeps its own.
     const int i = ArchivoActual();
-    if (i < 0)
+    if (!ArchivoActualAbierto())
         return;
     // Playing or paused the point is the position: the marker stays for later.
     const bool activo = m_player->IsPlaying() || m_player->IsPaused();
@@ -1232,7 +1256,7 @@ void TFrmCancion::SetIntro()
 void TFrmCancion::SetPisada()
 {
     const int i = ArchivoActual();
-    if (i < 0)
+    if (!ArchivoActualAbierto())
         return;
     const bool activo = m_player->IsPlaying() || m_player->IsPaused();
     bool hay = false;
@@ -1246,7 +1270,7 @@ void TFrmCancion::SetPisada()
 void TFrmCancion::SetCue()
 {
     const int i = ArchivoActual();
-    if (i < 0)
+    if (!ArchivoActualAbierto())
         return;
     const double duracion = m_player->Duration();
     const bool activo = m_player->IsPlaying() || m_player->IsPaused();
@@ -1270,7 +1294,7 @@ void TFrmCancion::SetCue()
 
 void TFrmCancion::AutoCue()
 {
-    if (m_archivoAbierto.isEmpty() || !QFileInfo::exists(m_player->FileName()))
+    if (!ArchivoActualAbierto() || !QFileInfo::exists(m_player->FileName()))
         return;
     // One busy cursor however many times it is asked.
     if (!m_buscandoCue) {
@@ -1294,7 +1318,7 @@ bool TFrmCancion::eventFilter(QObject* objeto, QEvent* evento)
         auto* raton = static_cast<QMouseEvent*>(evento);
         const bool presionado =
             evento->type() == QEvent::MouseButtonPress || (raton->buttons() & Qt::LeftButton);
-        if (!presionado || m_archivoAbierto.isEmpty())
+        if (!presionado || !ArchivoActualAbierto())
             return false;
         const double segundos =
             m_player->Duration() * raton->position().x() / std::max(m_progreso->width() - 4, 1);

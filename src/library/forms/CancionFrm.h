@@ -90,6 +90,11 @@ private:
     QVariant DisqueraElegida() const;
     int ArchivoActual() const;
     void CargarArchivoEnReproductor();
+    // The player lets its file go (closed, its cue search ended, the display's marker removed):
+    // with no file open nothing plays and no point is measured.
+    void SoltarArchivo();
+    // Whether the current row's file is the one the player has open.
+    bool ArchivoActualAbierto() const;
     // The current file's points. `alCargar`: the file was just loaded, and "Pisada:" follows its
     // talk-over point; after a point is set the box stays as the user left it.
     void MostrarPuntos(bool alCargar = false);

@@ -14,6 +14,7 @@
 #include "TsmAudioProgress.h"
 #include "TsmDBUtils.h"
 #include "TsmDXPlayer.h"
+#include "TsmNetshare.h"
 #include "TsmStrings.h"
 #include "UDPIDAnswer.h"
 #include "UDPIDQuery.h"
@@ -579,19 +580,21 @@ TEST_F(VentanasKestroTest, AsignarAudiosCambiarRuta)
     EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString(),
               "C:\\Viejo\\punkrock.mp3");
 
-    // The playout computer's share typed as "\\HOST\SHARE", in a case of its own.
+    // The playout computer's share typed as "\\HOST\SHARE", in a case of its own: stored as
+    // typed, which every computer finds, and found here.
     EscribirArchivo(kestro.compartida + "punkrock.mp3", "x");
     Escribir(f, "edRuta", "\\\\" + kestro.host.toUpper() + "\\aUDIO");
     Clic(f, "btnAsignarRuta");
     EXPECT_EQ(Guion().mensajes.back().texto, "Terminado, se cambiaron 1 audios.");
-    EXPECT_EQ(QFileInfo(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString()),
-              QFileInfo(kestro.compartida + "punkrock.mp3"));
+    const QString punk = Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString();
+    EXPECT_EQ(punk, "\\\\" + kestro.host.toUpper() + "\\aUDIO\\punkrock.mp3");
+    EXPECT_EQ(QFileInfo(RutaLocalDeArchivo(punk)), QFileInfo(kestro.compartida + "punkrock.mp3"));
 
     Control<QTabWidget>(f, "pcPaginas")->setCurrentIndex(0);
     Clic(f, "btnAsignarKestro");
     EXPECT_EQ(Guion().mensajes.back().texto, "Los archivos fueron asignados.");
     EXPECT_EQ(Valor("SELECT Archivo FROM audioarchivos WHERE ID_Audio = 2").toString(),
-              kestro.compartida + "k2.mp3");
+              "\\\\" + kestro.host + "\\audio\\k2.mp3");
     EXPECT_DOUBLE_EQ(Valor("SELECT Duracion FROM audio WHERE ID = 2").toDouble(), 187);
 }
 

@@ -336,6 +336,74 @@ TEST_F(VentanasCancionesTest, SeGuardanLosPuntosDelArchivoMostrado)
               QStringList{"5|1.8|2"});
 }
 
+// A file that cannot be opened, chosen while another plays, leaves no file loaded: the one playing
+// stops and is let go, nothing plays, and "Marcar", "Auto" and the display measure nothing for the
+// missing file, which keeps its stored points.
+TEST_F(VentanasCancionesTest, UnArchivoQueNoSeAbreNoTomaLosPuntosDeOtro)
+{
+    const QString suena = carpeta + "a_suena.wav";
+    const QString falta = carpeta + "b_no_esta.wav";
+    ASSERT_TRUE(GenerarAudio(suena, Tono(4, 0.5)));
+    TCancion c(Coneccion(), Guion());
+    c.Nueva();
+    c.Asignar("Titulo", "Uno que falta");
+    c.AgregarArtista(Artista("Ana"), 1, true);
+    c.AgregarCategoria(Categoria("Pop"), false, {}, -1);
+    c.AgregarArchivo(suena, false);
+    c.AgregarArchivo(falta, false);
+    c.Archivos[0].Duracion = 4;
+    c.Archivos[0].Cue = 1;
+    c.Archivos[1].Duracion = 30;
+    c.Archivos[1].Intro = 2.5;
+    c.Archivos[1].Cue = 3.5;
+    c.Archivos[1].PuntoPisadaDefault = 1.5;
+    int id = c.Guardar();
+
+    ConModales([&] { TFrmItem::EditItem<TFrmCancion>(id, Coneccion()); },
+               {{"TFrmCancion", [&](QWidget* w) {
+                     auto* f = static_cast<TFrmCancion*>(w);
+                     auto* archivos = Control<QListWidget>(w, "dbtvArchivos");
+                     ASSERT_EQ(archivos->count(), 2);
+                     ASSERT_EQ(f->Player()->FileName(), suena);
+                     Clic(w, "btnPlay");
+                     ASSERT_TRUE(EsperarHasta([f] { return f->Player()->Position() > 0.2; }));
+                     archivos->setCurrentRow(1);
+                     EXPECT_FALSE(f->Player()->IsPlaying());
+                     EXPECT_TRUE(f->Player()->FileName().isEmpty());
+                     EXPECT_EQ(f->Player()->Duration(), 0.0);
+                     EXPECT_EQ(Control<QPushButton>(w, "btnPlay")->text(), "▶");
+                     for (const char* boton :
+                          {"btnPlay", "btnSetIntro", "btnSetPisaada", "btnSetCue", "btnAutoCue"}) {
+                         SCOPED_TRACE(boton);
+                         Clic(w, boton);
+                         EXPECT_FALSE(f->Player()->IsPlaying());
+                         EXPECT_FALSE(f->BuscandoCue());
+                     }
+                     // The display takes no marker for it either.
+                     QTest::mouseClick(f->AudioProgress(), Qt::LeftButton, {},
+                                       QPoint(f->AudioProgress()->width() * 3 / 4, 20));
+                     EXPECT_EQ(f->AudioProgress()->MarcadoresCount(), 0);
+                     Clic(w, "btnSetIntro");
+                     EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(w, "seIntro")->value(), 2.5);
+                     EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(w, "seCue")->value(), 3.5);
+                     EXPECT_DOUBLE_EQ(Control<QDoubleSpinBox>(w, "dbePisada")->value(), 1.5);
+                     CapturarSiSePide(w, "cancion_archivo_que_no_se_abre");
+                     // Back on the file that plays, it opens again.
+                     archivos->setCurrentRow(0);
+                     EXPECT_EQ(f->Player()->FileName(), suena);
+                     archivos->setCurrentRow(1);
+                     Clic(w, "btnAceptar");
+                 }}});
+    EXPECT_TRUE(Guion().TextosDeMensajes().isEmpty())
+        << Guion().TextosDeMensajes().join("\n").toStdString();
+    EXPECT_EQ(Columna(Db(), QStringLiteral("SELECT CONCAT_WS('|', Intro, Cue, PuntoPisadaDefault) "
+                                           "FROM AudioArchivos WHERE ID_Audio = %1 AND Archivo = "
+                                           "%2")
+                                .arg(id)
+                                .arg(TextoSQL(falta))),
+              QStringList{"2.5|3.5|1.5"});
+}
+
 // "Aceptar" after changing the title alone writes back what the song was loaded with: a label
 // deleted meanwhile (the list cannot show it) and the label's name stay; a file that does not
 // exist keeps its stored points, its fade above the cue included.
