@@ -376,11 +376,7 @@ bool TFlujoConfiguracionGuia::QuitarComandosNoValidos(QString& texto, quint16 co
 
 QString TFlujoConfiguracionGuia::ElegirCarpeta(const QString& actual)
 {
-    // Opened where the folder lies here; kept under its Windows name, which every computer finds.
-    const QString local = RutaLocalOVacia(actual);
-    const QString elegida = DialogosDados().ElegirCarpeta(QStringLiteral("Seleccionar carpeta"),
-                                                          local.isEmpty() ? actual : local);
-    return elegida.isEmpty() ? elegida : RutaParaGuardar(elegida);
+    return ElegirCarpetaParaGuardar(DialogosDados(), QStringLiteral("Seleccionar carpeta"), actual);
 }
 
 bool TFlujoConfiguracionGuia::Validar(QStringList& errores)

@@ -1,5 +1,6 @@
 #include "TsmNetshare.h"
 
+#include "tsmDialogos.h"
 #include "tsmExcepciones.h"
 #include "tsmPlatform.h"
 
@@ -264,6 +265,13 @@ QString RutaParaGuardar(const QString& ruta)
     }
     const QString unc = RutaUNCDeRutaLocal(r);
     return unc.isEmpty() ? r : unc;
+}
+
+QString ElegirCarpetaParaGuardar(TDialogos& dialogos, const QString& caption, const QString& actual)
+{
+    const QString local = RutaLocalOVacia(actual);
+    const QString elegida = dialogos.ElegirCarpeta(caption, local.isEmpty() ? actual : local);
+    return elegida.isEmpty() ? elegida : RutaParaGuardar(elegida);
 }
 
 TShareInfoArray ObtenerRecursosCompartidos()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TDialogos;
+
 // Shares of the network and this computer's name and addresses.
 //
 // A share "\\HOST\Share" is reached through a mounted folder named in the program's INI file,
@@ -60,6 +62,11 @@ QString RutaUNCDeRutaLocal(const QString& local);
 // a share, the share's name (RutaUNCDeRutaLocal); any other path trimmed, as it is. The disk is
 // reached through RutaLocalDeArchivo, whichever it is.
 QString RutaParaGuardar(const QString& ruta);
+// A folder the user chooses for every computer (a guide folder, the packages' folder): the
+// chooser opens where `actual` lies here, and the folder chosen comes back under the name data
+// keep (RutaParaGuardar); empty when the user cancels.
+QString ElegirCarpetaParaGuardar(TDialogos& dialogos, const QString& caption,
+                                 const QString& actual);
 
 // The entry `nombre` (a file or a folder; only a folder with `soloCarpetas`) inside `carpeta`,
 // found as Windows and the computer serving a share find it: without regard to case. The name as

@@ -4,6 +4,7 @@
 #include "ControlesVentana.h"
 #include "EstructuraBDZel.h"
 #include "TrabajoVentana.h"
+#include "TsmNetshare.h"
 #include "UDPIDQueryFrm.h"
 #include "ZELUtils.h"
 #include "tsmDialogos.h"
@@ -101,8 +102,8 @@ TfrmConfigKestro::TfrmConfigKestro(QWidget* owner)
     auto* elegir = BotonPequeno(pnlMain(), QStringLiteral("btnCarpeta7zip"), QStringLiteral("..."),
                                 QStringLiteral("Elegir la carpeta"));
     Conectar(elegir, &QToolButton::clicked, this, [this] {
-        const QString carpeta =
-            Dialogos().ElegirCarpeta(QStringLiteral("Carpeta"), m_edEnviarCarpeta7zip->text());
+        const QString carpeta = ElegirCarpetaParaGuardar(Dialogos(), QStringLiteral("Carpeta"),
+                                                         m_edEnviarCarpeta7zip->text());
         if (!carpeta.isEmpty())
             PonerTextoElegido(m_edEnviarCarpeta7zip, carpeta, Dialogos());
     });

@@ -27,12 +27,14 @@
 #include "ZelVentanasEstacion.h"
 #include "tsmContextoTrabajo.h"
 #include "tsmDebugUtils.h"
+#include "tsmPlatform.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -171,6 +173,31 @@ TEST_F(VentanasKestroTest, AjustesNoTomanMasDeLoQueGuardaCadaColumna)
                     "ConfigZELKestro")
                   .toString(),
               QString(50, u'c') + "|/srv/paquetes");
+}
+
+// The packages' folder is read by every computer: one chosen where a share is mounted here is kept
+// under the share's Windows name, and the chooser opens where a share typed lies here.
+TEST_F(VentanasKestroTest, CarpetaDePaquetesElegidaConElNombreDelRecurso)
+{
+    const QString paquetes = CarpetaPruebas() + "/cabina_paquetes";
+    QDir().mkpath(paquetes + "/2026");
+    {
+        QFile ini(ObtenerArchivoINI());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(("\n[RECURSOS]\n\\\\CABINA\\Paquetes=" + paquetes + "\n").toUtf8());
+    }
+    Sql("UPDATE ConfigZELKestro SET ENVIARCARPETA7ZIP = '\\\\\\\\CABINA\\\\Paquetes'");
+    auto f = CrearVentana<TfrmConfigKestro>();
+    Mostrar(f.get());
+    Guion().archivos.push_back(paquetes + "/2026");
+    Clic(f.get(), "btnCarpeta7zip");
+    auto* carpeta = Control<QLineEdit>(f.get(), "edEnviarCarpeta7zip");
+    EXPECT_EQ(carpeta->text(), "\\\\CABINA\\Paquetes\\2026");
+    EXPECT_EQ(Guion().carpetasPedidas, QStringList{"Carpeta|" + paquetes + "|"});
+    Clic(f.get(), "btnAceptar");
+    EXPECT_EQ(f->result(), mrOk);
+    EXPECT_EQ(Valor("SELECT ENVIARCARPETA7ZIP FROM ConfigZELKestro").toString(),
+              "\\\\CABINA\\Paquetes\\2026");
 }
 
 // The version box offers every version the program speaks. A stored version shows as it is and,
