@@ -36,19 +36,25 @@ bool TAplicacion::notify(QObject* receptor, QEvent* evento)
     return true;
 }
 
+bool MostrarErrorSinApilar(const QString& mensaje, const QString& rutina)
+{
+    if (gMostrando > 0)
+        return false;
+    ++gMostrando;
+    try {
+        Dialogos().Mensaje(mensaje, TTipoMensaje::Error, mbOK);
+    } catch (const std::exception& e) {
+        LogSilentExcept(rutina, e);
+    } catch (...) {
+    }
+    --gMostrando;
+    return true;
+}
+
 void AtenderFallaSinManejar(const QString& clase, const QString& mensaje)
 {
     WriteLog(QStringLiteral("Falla sin manejar: ") + clase + QStringLiteral(": ") + mensaje, 0);
-    if (gMostrando == 0) {
-        ++gMostrando;
-        try {
-            Dialogos().Mensaje(mensaje, TTipoMensaje::Error, mbOK);
-        } catch (const std::exception& e) {
-            LogSilentExcept(QStringLiteral("AtenderFallaSinManejar"), e);
-        } catch (...) {
-        }
-        --gMostrando;
-    }
+    MostrarErrorSinApilar(mensaje, QStringLiteral("AtenderFallaSinManejar"));
     if (Aviso())
         Aviso()(clase, mensaje);
 }

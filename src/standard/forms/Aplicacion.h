@@ -18,6 +18,11 @@ public:
     bool notify(QObject* receptor, QEvent* evento) override;
 };
 
+// A failure's error box through the program's dialogs, unless one shown so is still open: the box
+// runs events that may fail again, and boxes never stack. False when not shown. Never raises (a
+// failure of the box itself goes to the log as `rutina`'s).
+bool MostrarErrorSinApilar(const QString& mensaje, const QString& rutina);
+
 // A failure the guard caught: the day log's line, the error box through the program's dialogs,
 // then the notice given (if any). Returns nothing; never raises.
 void AtenderFallaSinManejar(const QString& clase, const QString& mensaje);

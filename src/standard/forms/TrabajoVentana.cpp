@@ -1,5 +1,6 @@
 #include "TrabajoVentana.h"
 
+#include "Aplicacion.h"
 #include "tsmDebugUtils.h"
 #include "tsmDialogos.h"
 #include "tsmExcepciones.h"
@@ -65,31 +66,15 @@ bool SinFalla(const std::function<void()>& accion)
     }
 }
 
-namespace {
-// A failure being shown runs a message box, whose own events may run other handlers: a failure of
-// one of them meanwhile is only logged.
-int gMostrandoFalla = 0;
-} // namespace
-
 void AtenderFallaDeManejador(const std::exception* e)
 {
     const QString clase = e ? ClaseDeExcepcion(*e) : QStringLiteral("Exception");
     const QString mensaje =
         e ? MensajeDeExcepcion(*e) : QStringLiteral("Se produjo un error inesperado.");
-    if (gMostrandoFalla > 0) {
+    if (!MostrarErrorSinApilar(mensaje, QStringLiteral("AtenderFallaDeManejador")))
         WriteLog(QStringLiteral("Falla de un manejador mientras se mostraba otra: ") + clase +
                      QStringLiteral(": ") + mensaje,
                  0);
-        return;
-    }
-    ++gMostrandoFalla;
-    try {
-        Dialogos().Mensaje(mensaje, TTipoMensaje::Error, mbOK);
-    } catch (const std::exception& otra) {
-        LogSilentExcept(QStringLiteral("AtenderFallaDeManejador"), otra);
-    } catch (...) {
-    }
-    --gMostrandoFalla;
 }
 
 TTrabajoVentana::TTrabajoVentana(const QList<QWidget*>& paneles)
