@@ -44,14 +44,19 @@ QString RazonRutaDeAudioNoGuardable(const QString& archivo)
         return QStringLiteral("La ruta del archivo \"%1\" tiene caracteres que la base de datos no "
                               "puede guardar (%2).")
             .arg(archivo, fuera);
+    return RazonRutaDeAudioLarga(archivo);
+}
+
+QString RazonRutaDeAudioLarga(const QString& archivo)
+{
     const int largo = LargoDeColumnaZel(QStringLiteral("AudioArchivos"), QStringLiteral("Archivo"));
-    if (archivo.size() > largo)
-        return QStringLiteral("La ruta del archivo \"%1\" tiene %2 caracteres; la base de datos "
-                              "guarda hasta %3.")
-            .arg(archivo)
-            .arg(archivo.size())
-            .arg(largo);
-    return {};
+    if (archivo.size() <= largo)
+        return {};
+    return QStringLiteral("La ruta del archivo \"%1\" tiene %2 caracteres; la base de datos "
+                          "guarda hasta %3.")
+        .arg(archivo)
+        .arg(archivo.size())
+        .arg(largo);
 }
 
 int AsignarAudiosDeKestro(TZConnection* zel, const QList<TArchivoKestro>& archivos,

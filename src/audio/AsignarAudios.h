@@ -31,6 +31,8 @@ QList<TArchivoKestro> LeerArchivosKestro(TZConnection* kestro);
 // AudioArchivos.Archivo holds, or with characters the table would store as "?". So stored, the
 // song would name a file that does not exist.
 QString RazonRutaDeAudioNoGuardable(const QString& archivo);
+// Its length part alone: why a song's file path is longer than AudioArchivos.Archivo holds.
+QString RazonRutaDeAudioLarga(const QString& archivo);
 
 // Each song whose key is in `archivos` gets those files, named in the computer's share
 // "\\computer\audio\" (the Windows name every computer finds), as its only AudioArchivos rows,

@@ -1,5 +1,6 @@
 #include "CancionZEL.h"
 
+#include "AsignarAudios.h"
 #include "EstructuraBDZel.h"
 #include "KestroUtils.h"
 #include "TsmDBUtils.h"
@@ -730,15 +731,12 @@ void TCancion::QuitarArchivo(int indice)
 
 // ---- Validation and saving
 
-const QString kCancionBorrada =
-    QStringLiteral("La canción ya no existe: otra computadora la borró mientras se editaba; no se "
-                   "guardó nada.");
+const QString kCancionBorrada = MensajeFilaBorrada(QStringLiteral("la canción"), true);
 
 bool TCancion::Borrada() const
 {
     return Modo() != TModoItem::Nuevo && ID() >= 0 &&
-           !ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT ID FROM audio WHERE ID = ") +
-                                           QString::number(ID()));
+           !ExisteFilaConClave(m_coneccion, QStringLiteral("audio"), QStringLiteral("ID"), ID());
 }
 
 void TCancion::RevisarQueExiste() const
@@ -784,20 +782,14 @@ bool TCancion::Validar(QStringList& razones)
     // a file path so stored would name no file.
     if (!m_edicion->RevisarTextosGuardables(razones))
         valida = false;
-    // A path longer than its column would be stored cut, naming a file that does not exist.
-    const int largoArchivo =
-        LargoDeColumnaZel(QStringLiteral("AudioArchivos"), QStringLiteral("Archivo"));
     for (const TArchivoCancion& a : Archivos)
         if (const QString fuera = CaracteresNoGuardables(a.Archivo); !fuera.isEmpty())
             falla(QStringLiteral("El archivo \"%1\" tiene caracteres que la base de datos no puede "
                                  "guardar (%2); cámbiele el nombre.")
                       .arg(a.Archivo, fuera));
-        else if (a.Archivo.size() > largoArchivo)
-            falla(QStringLiteral("La ruta del archivo \"%1\" tiene %2 caracteres; la base de "
-                                 "datos guarda hasta %3.")
-                      .arg(a.Archivo)
-                      .arg(a.Archivo.size())
-                      .arg(largoArchivo));
+        // A path longer than its column would be stored cut, naming a file that does not exist.
+        else if (const QString larga = RazonRutaDeAudioLarga(a.Archivo); !larga.isEmpty())
+            falla(larga);
     // Such a key or title is not looked up: it would be compared as another text.
     if (!EsTextoGuardable(clave) || !EsTextoGuardable(titulo)) {
         OrdenarArtistas(Artistas);

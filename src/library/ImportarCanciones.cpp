@@ -1,5 +1,6 @@
 #include "ImportarCanciones.h"
 
+#include "AsignarAudios.h"
 #include "EstructuraBDZelComun.h"
 #include "KestroUtils.h"
 #include "LibroExcel.h"
@@ -68,8 +69,6 @@ const QStringList& TablasDeCancion()
 }
 
 constexpr int kLargoNombreCodigoSonoro = 50;
-// AudioArchivos.Archivo.
-constexpr int kLargoArchivo = 255;
 
 // A file path the song would point at: longer than its column or with characters the server
 // cannot keep, it would name a file that does not exist.
@@ -79,12 +78,8 @@ void RevisarRutaDeArchivo(const QString& archivo)
         throw Exception(QStringLiteral("La ruta del archivo \"%1\" tiene caracteres que la base de "
                                        "datos no puede guardar.")
                             .arg(archivo));
-    if (archivo.size() > kLargoArchivo)
-        throw Exception(QStringLiteral("La ruta del archivo \"%1\" tiene %2 caracteres; la base de "
-                                       "datos guarda hasta %3.")
-                            .arg(archivo)
-                            .arg(archivo.size())
-                            .arg(kLargoArchivo));
+    if (const QString razon = RazonRutaDeAudioLarga(archivo); !razon.isEmpty())
+        throw Exception(razon);
 }
 
 // A key with characters the tables cannot keep would be stored as another key.

@@ -414,10 +414,7 @@ bool TEdicionItem::RevisarTextosGuardables(QStringList& errores) const
 bool TEdicionItem::Borrado() const
 {
     return m_modo == TModoItem::Editando && m_id >= 0 &&
-           !ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT ") + m_clase.GetKeyField() +
-                                           QStringLiteral(" FROM ") + m_clase.GetTableName() +
-                                           QStringLiteral(" WHERE ") + m_clase.GetKeyField() +
-                                           QStringLiteral(" = ") + QString::number(m_id));
+           !ExisteFilaConClave(m_coneccion, m_clase.GetTableName(), m_clase.GetKeyField(), m_id);
 }
 
 bool TEdicionItem::Validate(QStringList& errores)
@@ -580,11 +577,7 @@ void TEdicionItem::Restaurar(const TRespaldo& r)
     const QString clave = m_clase.GetKeyField();
     const int id = r.id >= 0 ? r.id : -1;
     // A row another computer deleted meanwhile gets no detail rows back.
-    const bool borrada =
-        r.existia && id >= 0 &&
-        !ExisteFilaSQL(m_coneccion, QStringLiteral("SELECT ") + clave + QStringLiteral(" FROM ") +
-                                        tabla + QStringLiteral(" WHERE ") + clave +
-                                        QStringLiteral(" = ") + QString::number(id));
+    const bool borrada = r.existia && id >= 0 && !ExisteFilaConClave(m_coneccion, tabla, clave, id);
     for (const auto& [d, filas] : r.detalles) {
         if (id >= 0)
             EjecutarSQL(m_coneccion, QStringLiteral("DELETE FROM ") + d.Tabla +

@@ -288,12 +288,18 @@ QString MensajeFilaBorrada(const QString& nombreDefinido, bool femenino)
            QStringLiteral(" borró mientras se editaba; no se guardó nada.");
 }
 
+bool ExisteFilaConClave(TZConnection* coneccion, const QString& tabla, const QString& clave,
+                        qint64 id)
+{
+    return ExisteFilaSQL(coneccion, QStringLiteral("SELECT ") + clave + QStringLiteral(" FROM ") +
+                                        tabla + QStringLiteral(" WHERE ") + clave +
+                                        QStringLiteral(" = ") + QString::number(id));
+}
+
 void RevisarQueExisteFila(TZConnection* coneccion, const QString& tabla, const QString& clave,
                           qint64 id, const QString& mensaje)
 {
-    if (!ExisteFilaSQL(coneccion, QStringLiteral("SELECT ") + clave + QStringLiteral(" FROM ") +
-                                      tabla + QStringLiteral(" WHERE ") + clave +
-                                      QStringLiteral(" = ") + QString::number(id)))
+    if (!ExisteFilaConClave(coneccion, tabla, clave, id))
         throw EFilaBorrada(mensaje);
 }
 

@@ -589,6 +589,9 @@ bool ExisteFilaSQL(TZConnection* coneccion, const QString& sql);
 // la borró mientras se editaba; no se guardó nada.". `nombreDefinido` is the noun with its
 // article ("la regla"); `femenino` picks "la" or "lo".
 QString MensajeFilaBorrada(const QString& nombreDefinido, bool femenino);
+// Whether `tabla` has a row whose key column `clave` is `id`.
+bool ExisteFilaConClave(TZConnection* coneccion, const QString& tabla, const QString& clave,
+                        qint64 id);
 // The one check of every save that updates a row by its key: raises EFilaBorrada with `mensaje`
 // when `tabla` has no row whose `clave` is `id`. Run before anything is written, and again after
 // the row's UPDATE when rows that hang from it follow. (A dataset's post of an edited row checks
